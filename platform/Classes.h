@@ -1,0 +1,43 @@
+#pragma once
+// The root classes: every object, and the components that own and free one another.
+
+#include <string>
+#include <vector>
+
+class TObject
+{
+public:
+    virtual ~TObject() = default;
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+
+    // Called once the most derived constructor has finished.
+    virtual void AfterConstruction() {}
+};
+
+// A component is freed by its owner: the owner destroys the components it owns, last made first.
+class TComponent : public TObject
+{
+public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return FOwner; }
+    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+    TComponent* Components(int Index) const { return FComponents.at(Index); }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+
+protected:
+    // Frees the owned components now; a derived destructor calls it while it still stands.
+    void DestroyComponents();
+
+private:
+    void Insert(TComponent* Component) { FComponents.push_back(Component); }
+    void Remove(TComponent* Component);
+
+    TComponent* FOwner = nullptr;
+    std::vector<TComponent*> FComponents;
+    std::string FName;
+};

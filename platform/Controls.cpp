@@ -1,0 +1,459 @@
+#include "platform/Bridge.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+QPalette::ColorRole SystemColorRole(unsigned Index)
+{
+    switch (Index) {
+    case 5: return QPalette::Base;
+    case 8: return QPalette::WindowText;
+    case 16: return QPalette::Dark;
+    case 20: return QPalette::Light;
+    default: return QPalette::Window;
+    }
+}
+
+std::optional<TMouseButton> ToMouseButton(Qt::MouseButton Button)
+{
+    switch (Button) {
+    case Qt::LeftButton: return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return std::nullopt;
+    }
+}
+
+TShiftState ShiftOf(const QMouseEvent* Event, bool DoubleClick)
+{
+    TShiftState Shift;
+    const Qt::KeyboardModifiers Modifiers = Event->modifiers();
+    const Qt::MouseButtons Buttons = Event->buttons();
+    if (Modifiers & Qt::ShiftModifier)
+        Shift << ssShift;
+    if (Modifiers & Qt::AltModifier)
+        Shift << ssAlt;
+    if (Modifiers & Qt::ControlModifier)
+        Shift << ssCtrl;
+    if (Buttons & Qt::LeftButton)
+        Shift << ssLeft;
+    if (Buttons & Qt::RightButton)
+        Shift << ssRight;
+    if (Buttons & Qt::MiddleButton)
+        Shift << ssMiddle;
+    if (DoubleClick)
+        Shift << ssDouble;
+    return Shift;
+}
+
+int PixelOf(qreal Coordinate) { return static_cast<int>(std::floor(Coordinate)); }
+
+} // namespace
+
+QColor ToQColor(TColor Color)
+{
+    if ((Color & 0xFF000000) == 0xFF000000)
+        return QPalette().color(SystemColorRole(Color & 0xFF));
+    return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+QFont ToQFont(const TFont& Font)
+{
+    QFont Result(ToQString(Font.Name()));
+    if (Font.Height() != 0)
+        Result.setPixelSize(std::abs(Font.Height()));
+    Result.setBold(Font.Style().Contains(fsBold));
+    Result.setItalic(Font.Style().Contains(fsItalic));
+    Result.setUnderline(Font.Style().Contains(fsUnderline));
+    Result.setStrikeOut(Font.Style().Contains(fsStrikeOut));
+    return Result;
+}
+
+void TFont::Assign(const TFont& Source)
+{
+    const bool Same = FCharset == Source.FCharset && FColor == Source.FColor && FHeight == Source.FHeight &&
+                      FName == Source.FName && FStyle == Source.FStyle;
+    if (Same)
+        return;
+    FCharset = Source.FCharset;
+    FColor = Source.FColor;
+    FHeight = Source.FHeight;
+    FName = Source.FName;
+    FStyle = Source.FStyle;
+    if (OnChange)
+        OnChange();
+}
+
+void ReadFontDefinition(TFont& Font, const TFontDefinition& Definition)
+{
+    Font.SetCharset(Definition.Charset);
+    Font.SetColor(Definition.Color);
+    Font.SetHeight(Definition.Height);
+    Font.SetName(Definition.Name);
+    Font.SetStyle(Definition.Style);
+}
+
+// TControl
+
+TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), FWidget(Widget)
+{
+    FFont.OnChange = [this] {
+        FParentFont = false;
+        FontChanged();
+    };
+}
+
+TControl::~TControl()
+{
+    if (FParent) {
+        auto& Siblings = FParent->FControls;
+        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+    }
+    if (auto* Bridged = dynamic_cast<TControlWidget*>(FWidget))
+        Bridged->Detach();
+    delete FWidget;
+}
+
+void TControl::SetParent(TWinControl* Value)
+{
+    if (FParent == Value)
+        return;
+    if (FParent) {
+        auto& Siblings = FParent->FControls;
+        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+    }
+    FParent = Value;
+    if (!FParent) {
+        FWidget->setParent(nullptr);
+        return;
+    }
+    FParent->FControls.push_back(this);
+    FWidget->setParent(FParent->FWidget);
+    if (FParentFont) {
+        SetParentFont(true);
+    }
+    if (auto* Window = dynamic_cast<TWinControl*>(this); Window && Window->FParentDoubleBuffered)
+        Window->FDoubleBuffered = FParent->FDoubleBuffered;
+    if (FVisible)
+        FWidget->show();
+    AnchorsChanged();
+}
+
+int TControl::Left() const { return FWidget->x(); }
+int TControl::Top() const { return FWidget->y(); }
+int TControl::Width() const { return FWidget->isWindow() ? FWidget->frameGeometry().width() : FWidget->width(); }
+int TControl::Height() const { return FWidget->isWindow() ? FWidget->frameGeometry().height() : FWidget->height(); }
+void TControl::SetLeft(int Value) { SetBounds(Value, Top(), Width(), Height()); }
+void TControl::SetTop(int Value) { SetBounds(Left(), Value, Width(), Height()); }
+void TControl::SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
+void TControl::SetHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (FWidget->isWindow()) {
+        const QRect Frame = FWidget->frameGeometry();
+        const QRect Client = FWidget->geometry();
+        FWidget->move(ALeft, ATop);
+        FWidget->resize(std::max(AWidth - (Frame.width() - Client.width()), 0),
+                        std::max(AHeight - (Frame.height() - Client.height()), 0));
+    } else {
+        FWidget->setGeometry(ALeft, ATop, AWidth, AHeight);
+    }
+    AnchorsChanged();
+}
+
+int TControl::ClientWidth() const { return FWidget->width(); }
+int TControl::ClientHeight() const { return FWidget->height(); }
+
+void TControl::SetClientWidth(int Value)
+{
+    const int Extra = Width() - ClientWidth();
+    SetBounds(Left(), Top(), std::max(Value, 0) + Extra, Height());
+}
+
+void TControl::SetClientHeight(int Value)
+{
+    const int Extra = Height() - ClientHeight();
+    SetBounds(Left(), Top(), Width(), std::max(Value, 0) + Extra);
+}
+
+void TControl::SetAnchors(TAnchors Value)
+{
+    FAnchors = Value;
+    AnchorsChanged();
+}
+
+// The distances to the parent's right and bottom edges, as they are now, become the ones to keep.
+void TControl::AnchorsChanged()
+{
+    if (!FParent)
+        return;
+    FAnchorRight = FParent->ClientWidth() - (Left() + Width());
+    FAnchorBottom = FParent->ClientHeight() - (Top() + Height());
+}
+
+void TControl::ApplyAnchors(int ParentWidth, int ParentHeight)
+{
+    int L = Left();
+    int T = Top();
+    int W = Width();
+    int H = Height();
+    if (FAnchors.Contains(akRight)) {
+        if (FAnchors.Contains(akLeft))
+            W = std::max(ParentWidth - FAnchorRight - L, 0);
+        else
+            L = ParentWidth - FAnchorRight - W;
+    }
+    if (FAnchors.Contains(akBottom)) {
+        if (FAnchors.Contains(akTop))
+            H = std::max(ParentHeight - FAnchorBottom - T, 0);
+        else
+            T = ParentHeight - FAnchorBottom - H;
+    }
+    FWidget->setGeometry(L, T, W, H);
+}
+
+void TControl::SetColor(TColor Value)
+{
+    if (FColor == Value)
+        return;
+    FColor = Value;
+    ColorChanged();
+}
+
+void TControl::ColorChanged() { Invalidate(); }
+
+void TControl::SetParentFont(bool Value)
+{
+    FParentFont = Value;
+    if (!FParentFont || !FParent)
+        return;
+    auto OnChange = std::move(FFont.OnChange);
+    FFont.Assign(*FParent->Font());
+    FFont.OnChange = std::move(OnChange);
+    FontChanged();
+}
+
+void TControl::FontChanged() { FWidget->setFont(ToQFont(FFont)); }
+
+void TControl::SetCaption(const std::string& Value)
+{
+    if (FCaption == Value)
+        return;
+    FCaption = Value;
+    CaptionChanged();
+}
+
+void TControl::SetVisible(bool Value)
+{
+    FVisible = Value;
+    VisibleChanging(Value);
+    if (FParent || FWidget->isWindow())
+        FWidget->setVisible(Value);
+}
+
+void TControl::Invalidate() { FWidget->update(); }
+void TControl::Repaint() { FWidget->repaint(); }
+
+TPoint TControl::ClientToScreen(TPoint Point) const
+{
+    const QPoint Screen = FWidget->mapToGlobal(QPoint(Point.X, Point.Y));
+    return {Screen.x(), Screen.y()};
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::WMCaptureChanged(TMessage&) {}
+
+// TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {}
+
+TWinControl::~TWinControl()
+{
+    // Children go before this control's widget, which Qt would otherwise free under them.
+    DestroyComponents();
+    while (!FControls.empty())
+        delete FControls.back();
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    AlignControls();
+}
+
+void TWinControl::SetTabStop(bool Value)
+{
+    FTabStop = Value;
+    Widget()->setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool TWinControl::CanFocus() const
+{
+    return Widget()->isEnabled() && Visible() && Widget()->focusPolicy() != Qt::NoFocus;
+}
+
+bool TWinControl::Focused() const { return Widget()->hasFocus(); }
+void TWinControl::SetFocus() { Widget()->setFocus(Qt::OtherFocusReason); }
+
+void TWinControl::SetParentDoubleBuffered(bool Value)
+{
+    FParentDoubleBuffered = Value;
+    if (Value && Parent())
+        FDoubleBuffered = Parent()->DoubleBuffered();
+}
+
+void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message)
+{
+    if (!Message.DC || !Message.DC->Painter)
+        return;
+    Message.DC->Painter->fillRect(0, 0, Message.DC->Width, Message.DC->Height, ToQColor(Color()));
+    Message.Result = 1;
+}
+
+void TWinControl::PaintWindow(HDC) {}
+
+void TWinControl::AlignControls()
+{
+    for (TControl* Child : FControls)
+        Child->ApplyAnchors(ClientWidth(), ClientHeight());
+}
+
+void TWinControl::FontChanged()
+{
+    TControl::FontChanged();
+    for (TControl* Child : FControls)
+        if (Child->ParentFont())
+            Child->SetParentFont(true);
+}
+
+void TCustomControl::PaintWindow(HDC DC)
+{
+    FCanvas.SetHandle(DC);
+    Paint();
+    FCanvas.SetHandle(nullptr);
+}
+
+// The bridge and the window widget
+
+void TControlBridge::PaintWindow(TWinControl* Control, HDC DC)
+{
+    TWMEraseBkgnd Erase;
+    Erase.DC = DC;
+    Control->WMEraseBkgnd(Erase);
+    Control->PaintWindow(DC);
+}
+
+void TControlBridge::CaptureChanged(TControl* Control)
+{
+    TMessage Message;
+    Message.Msg = WM_CAPTURECHANGED;
+    Control->WMCaptureChanged(Message);
+}
+
+TWindowWidget::TWindowWidget(TWinControl* Control, Qt::WindowFlags Flags)
+    : QWidget(nullptr, Flags), TControlWidget(Control)
+{
+    // The control erases and paints every pixel itself, through the erase-background message and its paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TWindowWidget::paintEvent(QPaintEvent*)
+{
+    if (!Control())
+        return;
+    QPainter Painter(this);
+    TDeviceContext DC{&Painter, width(), height()};
+    TControlBridge::PaintWindow(WinControl(), &DC);
+}
+
+void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
+{
+    const auto Button = ToMouseButton(Event->button());
+    if (!Control() || !Button)
+        return;
+    FHoldsMouse = true;
+    TControlBridge::MouseDown(Control(), *Button, ShiftOf(Event, DoubleClick), PixelOf(Event->position().x()),
+                              PixelOf(Event->position().y()));
+}
+
+void TWindowWidget::mousePressEvent(QMouseEvent* Event) { Press(Event, false); }
+void TWindowWidget::mouseDoubleClickEvent(QMouseEvent* Event) { Press(Event, true); }
+
+void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
+{
+    if (!Control())
+        return;
+    // A move with no button held while a press is outstanding means its release went elsewhere.
+    if (FHoldsMouse && Event->buttons() == Qt::NoButton)
+        LoseMouse();
+    TControlBridge::MouseMove(Control(), ShiftOf(Event, false), PixelOf(Event->position().x()),
+                              PixelOf(Event->position().y()));
+}
+
+void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const auto Button = ToMouseButton(Event->button());
+    if (Event->buttons() == Qt::NoButton)
+        FHoldsMouse = false;
+    if (!Control() || !Button)
+        return;
+    TControlBridge::MouseUp(Control(), *Button, ShiftOf(Event, false), PixelOf(Event->position().x()),
+                            PixelOf(Event->position().y()));
+}
+
+void TWindowWidget::resizeEvent(QResizeEvent*)
+{
+    if (Control())
+        TControlBridge::Resized(WinControl());
+}
+
+void TWindowWidget::hideEvent(QHideEvent*) { LoseMouse(); }
+
+void TWindowWidget::changeEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::ActivationChange) {
+        if (!isActiveWindow())
+            LoseMouse();
+        else if (isWindow() && Control())
+            TControlBridge::Activated(WinControl());
+    }
+    QWidget::changeEvent(Event);
+}
+
+void TWindowWidget::LoseMouse()
+{
+    if (!FHoldsMouse)
+        return;
+    FHoldsMouse = false;
+    if (Control())
+        TControlBridge::CaptureChanged(Control());
+}

@@ -1,0 +1,150 @@
+#include "platform/Spin.h"
+
+#include "platform/Bridge.h"
+#include "platform/SpinText.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <string>
+
+namespace {
+
+bool IsTypedTextAccepted(const QString& Text)
+{
+    const QString Separator = QLocale().decimalPoint();
+    const char32_t DecimalSeparator = Separator.isEmpty() ? U'.' : Separator.toStdU32String().front();
+    for (char32_t Character : Text.toStdU32String())
+        if (!IsTypedCharacterAccepted(Character, DecimalSeparator))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Qt's spin box frame and step buttons around a line edit that takes any text: the spin box's own
+// rules, not Qt's, decide what the text may hold and what it reads as.
+class TSpinWidget final : public QAbstractSpinBox, public TControlWidget
+{
+public:
+    explicit TSpinWidget(TSpinEdit* Spin) : TControlWidget(Spin)
+    {
+        setKeyboardTracking(true);
+        setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        lineEdit()->setText(QStringLiteral("0"));
+        QObject::connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+            if (auto* Spin = Owner())
+                Spin->Change();
+        });
+    }
+
+    QLineEdit* Editor() const { return lineEdit(); }
+
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    void fixup(QString&) const override {}
+
+    void stepBy(int Steps) override
+    {
+        if (auto* Spin = Owner())
+            Spin->Step(Steps);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled Enabled = StepNone;
+        if (auto* Spin = Owner()) {
+            if (WouldChange(*Spin, +1))
+                Enabled |= StepUpEnabled;
+            if (WouldChange(*Spin, -1))
+                Enabled |= StepDownEnabled;
+        }
+        return Enabled;
+    }
+
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        if (Enter || !IsTypedTextAccepted(Event->text())) {
+            QApplication::beep();
+            Event->accept();
+            return;
+        }
+        QAbstractSpinBox::keyPressEvent(Event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* Event) override
+    {
+        if (!IsTypedTextAccepted(Event->commitString())) {
+            QApplication::beep();
+            Event->setCommitString(QString());
+        }
+        QAbstractSpinBox::inputMethodEvent(Event);
+    }
+
+    void focusOutEvent(QFocusEvent* Event) override
+    {
+        QAbstractSpinBox::focusOutEvent(Event);
+        if (auto* Spin = Owner())
+            Spin->DoExit();
+    }
+
+private:
+    TSpinEdit* Owner() const { return static_cast<TSpinEdit*>(Control()); }
+
+    bool WouldChange(const TSpinEdit& Spin, int Steps) const
+    {
+        const int Target = SteppedSpinValue(Spin.Value(), Steps, Spin.Increment(), Spin.MinValue(), Spin.MaxValue());
+        return lineEdit()->text() != QString::number(Target);
+    }
+};
+
+TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, new TSpinWidget(this))
+{
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 22);
+}
+
+void TSpinEdit::ReadDefinition(const TSpinEditDefinition& Definition)
+{
+    SetBounds(Definition.Left, Definition.Top, Definition.Width, Definition.Height);
+    ReadFontDefinition(*Font(), Definition.Font);
+    SetMaxValue(Definition.MaxValue);
+    SetMinValue(Definition.MinValue);
+    SetParentFont(Definition.ParentFont);
+    SetTabOrder(Definition.TabOrder);
+    SetValue(Definition.Value);
+}
+
+TSpinWidget* TSpinEdit::SpinWidget() const { return static_cast<TSpinWidget*>(Widget()); }
+
+int TSpinEdit::Value() const
+{
+    return ParseSpinValue(Text()).value_or(FMinValue);
+}
+
+void TSpinEdit::SetValue(int Value) { SetText(std::to_string(ClampedSpinValue(Value, FMinValue, FMaxValue))); }
+
+std::string TSpinEdit::Text() const { return ToStdString(SpinWidget()->Editor()->text()); }
+
+// Qt's line edit raises no change when the text stays the same.
+void TSpinEdit::SetText(const std::string& Value) { SpinWidget()->Editor()->setText(ToQString(Value)); }
+
+void TSpinEdit::Step(int Steps) { SetText(std::to_string(SteppedSpinValue(Value(), Steps, FIncrement, FMinValue, FMaxValue))); }
+
+void TSpinEdit::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TSpinEdit::DoExit()
+{
+    const int Current = Value();
+    if (ClampedSpinValue(Current, FMinValue, FMaxValue) != Current)
+        SetValue(Current);
+}

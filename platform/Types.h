@@ -1,0 +1,124 @@
+#pragma once
+// The plain types the program's classes are written in: points, rectangles, sets of flags,
+// colours, messages and event handlers. Nothing here knows about the toolkit underneath.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+struct TPoint
+{
+    int32_t X = 0;
+    int32_t Y = 0;
+    friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// Edges form: a position is inside when Left <= X < Right and Top <= Y < Bottom.
+struct TRect
+{
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    int32_t Width() const { return Right - Left; }
+    int32_t Height() const { return Bottom - Top; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+inline bool PtInRect(const TRect& Rect, TPoint P)
+{
+    return Rect.Left <= P.X && P.X < Rect.Right && Rect.Top <= P.Y && P.Y < Rect.Bottom;
+}
+
+// A small set of enumerators, as the controls' flag properties take them.
+template <typename E> class TSet
+{
+public:
+    constexpr TSet() = default;
+    constexpr TSet(std::initializer_list<E> Items)
+    {
+        for (E Item : Items)
+            FBits |= Bit(Item);
+    }
+    constexpr bool Contains(E Item) const { return (FBits & Bit(Item)) != 0; }
+    constexpr TSet& operator<<(E Item)
+    {
+        FBits |= Bit(Item);
+        return *this;
+    }
+    constexpr TSet& operator>>(E Item)
+    {
+        FBits &= ~Bit(Item);
+        return *this;
+    }
+    constexpr bool Empty() const { return FBits == 0; }
+    friend constexpr bool operator==(TSet, TSet) = default;
+
+private:
+    static constexpr uint32_t Bit(E Item) { return uint32_t{1} << static_cast<unsigned>(Item); }
+    uint32_t FBits = 0;
+};
+
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                 poMainFormCenter, poOwnerFormCenter };
+
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle>;
+
+using TFontCharset = uint8_t;
+constexpr TFontCharset DEFAULT_CHARSET = 1;
+constexpr TFontCharset SHIFTJIS_CHARSET = 128;
+
+// 0x00BBGGRR, or a system colour: the high byte set and the colour's index in the low byte.
+using TColor = uint32_t;
+constexpr TColor clBlack = 0x00000000;
+constexpr TColor clWhite = 0x00FFFFFF;
+constexpr TColor clWindow = 0xFF000005;
+constexpr TColor clWindowText = 0xFF000008;
+constexpr TColor clBtnFace = 0xFF00000F;
+constexpr TColor clBtnShadow = 0xFF000010;
+constexpr TColor clBtnHighlight = 0xFF000014;
+
+class TObject;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// A device context: the surface a control paints on during one paint.
+struct TDeviceContext;
+using HDC = TDeviceContext*;
+
+// A window of the program, as the operating-system calls take it.
+class TWinControl;
+using HWND = TWinControl*;
+
+using LRESULT = intptr_t;
+constexpr uint32_t WM_ERASEBKGND = 0x0014;
+constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
+
+struct TMessage
+{
+    uint32_t Msg = 0;
+    uintptr_t WParam = 0;
+    intptr_t LParam = 0;
+    LRESULT Result = 0;
+};
+
+struct TWMEraseBkgnd
+{
+    uint32_t Msg = WM_ERASEBKGND;
+    HDC DC = nullptr;
+    LRESULT Result = 0;
+};
