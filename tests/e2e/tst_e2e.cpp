@@ -1,0 +1,164 @@
+// The real program in a real X server, driven and watched from outside as a user would.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Red = 0xFFFF0000;
+constexpr QRgb Black = 0xFF000000;
+const QPoint PanelOrigin(5, 35);
+
+QString Run(const QString& Program, const QStringList& Arguments, int TimeoutMs = 10000)
+{
+    QProcess Process;
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(TimeoutMs)) {
+        Process.kill();
+        Process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+}
+
+QString Xdotool(const QStringList& Arguments) { return Run(QStringLiteral("xdotool"), Arguments); }
+
+QRect WindowGeometry(const QString& Window)
+{
+    QMap<QString, int> Values;
+    for (const QString& Line : Xdotool({"getwindowgeometry", "--shell", Window}).split('\n')) {
+        const QStringList Pair = Line.split('=');
+        if (Pair.size() == 2)
+            Values[Pair[0]] = Pair[1].toInt();
+    }
+    return {Values["X"], Values["Y"], Values["WIDTH"], Values["HEIGHT"]};
+}
+
+QImage Screenshot(const QRect& Area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+void Save(const QImage& Image, const QString& Name)
+{
+    Image.save(QStringLiteral(CLOSED_CURVE_SCREENSHOTS "/") + Name + QStringLiteral(".png"));
+}
+
+// As a window manager's close box does it: WM_DELETE_WINDOW through WM_PROTOCOLS.
+void AskToClose(const QString& Window)
+{
+    auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* C = X11->connection();
+    auto Atom = [C](const char* Name) {
+        auto* Reply = xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(strlen(Name)), Name), nullptr);
+        const xcb_atom_t Result = Reply ? Reply->atom : XCB_NONE;
+        free(Reply);
+        return Result;
+    };
+    xcb_client_message_event_t Event{};
+    Event.response_type = XCB_CLIENT_MESSAGE;
+    Event.format = 32;
+    Event.window = Window.toUInt();
+    Event.type = Atom("WM_PROTOCOLS");
+    Event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    Event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(C, 0, Event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
+    xcb_flush(C);
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QProcess Program;
+    QString Window;
+    QRect Client;
+
+    // Starts the program and waits for its window to show a settled picture.
+    bool Start()
+    {
+        Program.setProcessChannelMode(QProcess::ForwardedChannels);
+        Program.start(QStringLiteral(CLOSED_CURVE_EXECUTABLE), {});
+        if (!Program.waitForStarted())
+            return false;
+        Window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^AddClosedCurve"}).split('\n').last();
+        if (Window.isEmpty())
+            return false;
+        Client = WindowGeometry(Window);
+        QImage Last;
+        for (int Try = 0; Try < 50; ++Try) {
+            QTest::qWait(100);
+            const QImage Now = Screenshot(Client);
+            if (Now == Last)
+                return true;
+            Last = Now;
+        }
+        return false;
+    }
+
+    QImage Panel() { return Screenshot(Client).copy(QRect(PanelOrigin, QSize(Client.width() - 10, Client.height() - 45))); }
+
+    void Stop()
+    {
+        if (Program.state() == QProcess::NotRunning)
+            return;
+        Program.kill();
+        Program.waitForFinished();
+    }
+
+private slots:
+    void cleanup() { Stop(); }
+
+    void opensCentredWithItsCaption()
+    {
+        QVERIFY(Start());
+        QCOMPARE(Xdotool({"getwindowname", Window}), QString::fromUtf8("AddClosedCurve による閉じた曲線"));
+        QCOMPARE(Client.size(), QSize(364, 337));
+        const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(Client.topLeft(), QPoint((Screen.width() - 364) / 2, (Screen.height() - 337) / 2));
+    }
+
+    void showsTheStartPicture()
+    {
+        QVERIFY(Start());
+        const QImage Whole = Screenshot(Client);
+        Save(Whole, QStringLiteral("start"));
+        const QImage Image = Panel();
+        QCOMPARE(Image.size(), QSize(354, 292));
+        for (QPoint Handle : {QPoint(150, 50), QPoint(250, 150), QPoint(150, 250), QPoint(50, 150)})
+            for (QPoint D : {QPoint(-5, -5), QPoint(0, 0), QPoint(5, 5)})
+                QCOMPARE(Image.pixel(Handle + D), Black);
+        // Halfway along the first segment, (212.5, 87.5) by the formula.
+        QCOMPARE(Image.pixel(212, 87), Red);
+        QCOMPARE(Image.pixel(213, 88), Red);
+        QCOMPARE(Image.pixel(0, 0), White);
+        QCOMPARE(Image.pixel(353, 291), White);
+        QCOMPARE(Image.pixel(150, 150), White);
+        QVERIFY(Whole.pixel(2, 2) != White); // the window's face around the panel
+    }
+
+    void closingEndsTheProgramAndTheNextStartLooksTheSame()
+    {
+        QVERIFY(Start());
+        const QImage First = Screenshot(Client);
+        AskToClose(Window);
+        QVERIFY(Program.waitForFinished(5000));
+        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.exitCode(), 0);
+        QVERIFY(Start());
+        QCOMPARE(Screenshot(Client), First);
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"

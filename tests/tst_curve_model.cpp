@@ -1,0 +1,100 @@
+// The curve panel's data: its start state, the tension writer and the handles' hit rectangles.
+
+#include "Support.h"
+#include "TestMain.h"
+#include "curve/Handles.h"
+
+#include <cstring>
+
+using namespace Support;
+
+Q_DECLARE_METATYPE(QList<float>)
+
+namespace {
+
+bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+} // namespace
+
+class TestCurveModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ResetCurvePoints(); }
+
+    void startState()
+    {
+        TMyPanel Panel(nullptr);
+        QCOMPARE(Panel.CurveTension(), 0.5f);
+        QCOMPARE(Panel.PointNumber(), -1);
+        QCOMPARE(Panel.MoveFlag(), false);
+        QCOMPARE(Panel.GrabSize(), 4);
+        const TPoint Expected[] = {{150, 50}, {250, 150}, {150, 250}, {50, 150}};
+        for (int I = 0; I < CurvePointCount; ++I)
+            QCOMPARE(CurvePoints[I], Expected[I]);
+    }
+
+    // Each write is followed by the loop running idle once: the paints it brought.
+    void tensionWrites_data()
+    {
+        QTest::addColumn<QList<float>>("writes");
+        QTest::addColumn<QList<int>>("paints");
+        QTest::newRow("the value it holds") << QList<float>{0.5f} << QList<int>{0};
+        QTest::newRow("0.29, then again") << QList<float>{0.29f, 0.29f} << QList<int>{1, 0};
+        QTest::newRow("zero") << QList<float>{0.0f} << QList<int>{1};
+        QTest::newRow("negative") << QList<float>{-0.05f} << QList<int>{1};
+        QTest::newRow("above the spin box's range") << QList<float>{9.99f} << QList<int>{1};
+        QTest::newRow("largest the spin box delivers") << QList<float>{float(2147483647 / 100.0)} << QList<int>{1};
+        QTest::newRow("away and back") << QList<float>{1.2f, 0.5f} << QList<int>{1, 1};
+    }
+
+    void tensionWrites()
+    {
+        QFETCH(QList<float>, writes);
+        QFETCH(QList<int>, paints);
+        THostedPanel Hosted;
+        QVERIFY(Hosted.Show());
+        for (qsizetype I = 0; I < writes.size(); ++I) {
+            Hosted.Panel->SetCurveTension(writes[I]);
+            QVERIFY(SameBits(Hosted.Panel->CurveTension(), writes[I]));
+            QCOMPARE(Hosted.Panel->Paints, 0); // scheduled, not painted at once
+            QCoreApplication::processEvents();
+            QCOMPARE(Hosted.Panel->Paints, paints[I]);
+            Hosted.Panel->Paints = 0;
+        }
+    }
+
+    void writingTheTensionStoresTheFloatAsGiven()
+    {
+        TMyPanel Panel(nullptr);
+        Panel.SetCurveTension(0.29f);
+        QVERIFY(SameBits(Panel.CurveTension(), 0.29f));
+        QCOMPARE(double(Panel.CurveTension()), 0.28999999165534973);
+    }
+
+    void hitRectangle_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("top-left corner") << 145 << 45 << true;
+        QTest::newRow("bottom-right corner") << 154 << 54 << true;
+        QTest::newRow("centre") << 150 << 50 << true;
+        QTest::newRow("right edge") << 155 << 50 << false;
+        QTest::newRow("bottom edge") << 150 << 55 << false;
+        QTest::newRow("left of the left edge") << 144 << 50 << false;
+        QTest::newRow("above the top edge") << 150 << 44 << false;
+    }
+
+    void hitRectangle()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(bool, inside);
+        QCOMPARE(PtInRect(HandleHitRect(CurvePoints[0], 4), TPoint{x, y}), inside);
+    }
+};
+
+CLOSED_CURVE_TEST_MAIN(TestCurveModel)
+#include "tst_curve_model.moc"

@@ -1,0 +1,146 @@
+// The main window as the program makes it: caption, layout, fonts, placement, resizing and focus.
+
+#include "Support.h"
+#include "TestMain.h"
+#include "app/MainForm.h"
+#include "platform/Spin.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace Support;
+
+namespace {
+
+QRect Bounds(TControl* Control) { return {Control->Left(), Control->Top(), Control->Width(), Control->Height()}; }
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Application->SetMainFormOnTaskBar(true);
+        Application->CreateForm(Form1);
+        Form1->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
+    }
+
+    void init()
+    {
+        ResetCurvePoints();
+        Form1->SetClientWidth(364);
+        Form1->SetClientHeight(337);
+    }
+
+    void windowAsDefined()
+    {
+        QCOMPARE(QString::fromStdString(Form1->Caption()), QString::fromUtf8("AddClosedCurve による閉じた曲線"));
+        QCOMPARE(Form1->Widget()->windowTitle(), QString::fromUtf8("AddClosedCurve による閉じた曲線"));
+        QCOMPARE(Form1->ClientWidth(), 364);
+        QCOMPARE(Form1->ClientHeight(), 337);
+        QCOMPARE(Application->MainForm(), Form1);
+        QVERIFY(Application->MainFormOnTaskBar());
+
+        const Qt::WindowFlags Flags = Form1->Widget()->windowFlags();
+        QVERIFY(Flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(Flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(Flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(Form1->Widget()->minimumSize() != Form1->Widget()->maximumSize()); // sizeable
+    }
+
+    void controlsAsDefined()
+    {
+        QCOMPARE(Bounds(Form1->SpinEdit1), QRect(11, 6, 85, 22));
+        QCOMPARE(Bounds(Form1->MyPanel), QRect(5, 35, 354, 292));
+        QCOMPARE(Form1->MyPanel->Parent(), Form1);
+        QCOMPARE(Form1->MyPanel->Owner(), Form1);
+        QCOMPARE(Form1->SpinEdit1->Owner(), Form1);
+        QVERIFY(Form1->MyPanel->Anchors() == (TAnchors{akLeft, akTop, akRight, akBottom}));
+        QVERIFY(Form1->DoubleBuffered());
+        QVERIFY(Form1->MyPanel->DoubleBuffered());
+    }
+
+    // The face the form names comes out as IPA PGothic, at the pixel heights the definition gives.
+    void fonts()
+    {
+        const QFontInfo FormFont(Form1->Widget()->font());
+        QCOMPARE(FormFont.family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(FormFont.pixelSize(), 12);
+        const QFontInfo SpinFont(Form1->SpinEdit1->Widget()->font());
+        QCOMPARE(SpinFont.family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(SpinFont.pixelSize(), 13);
+    }
+
+    void centredOnTheScreen()
+    {
+        const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect Client = Form1->Widget()->geometry();
+        QCOMPARE(Client.topLeft(), QPoint((Screen.width() - 364) / 2, (Screen.height() - 337) / 2));
+    }
+
+    void resizingKeepsThePanelsDistances_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("larger") << QSize(640, 480);
+        QTest::newRow("smaller") << QSize(200, 120);
+        QTest::newRow("narrower than the margins") << QSize(8, 30);
+        QTest::newRow("as defined") << QSize(364, 337);
+    }
+
+    void resizingKeepsThePanelsDistances()
+    {
+        QFETCH(QSize, client);
+        Form1->Widget()->resize(client); // as the user does it, with the frame
+        QCoreApplication::processEvents();
+        QCOMPARE(Bounds(Form1->MyPanel),
+                 QRect(5, 35, std::max(client.width() - 10, 0), std::max(client.height() - 45, 0)));
+        for (int I = 0; I < CurvePointCount; ++I)
+            QCOMPARE(CurvePoints[I], CurveStartPoints[I]);
+    }
+
+    // Made too small, the panel cuts the curve at its edge; made large again, it shows it unchanged.
+    void shrinkingCutsTheCurveOffAndEnlargingBringsItBack()
+    {
+        const QImage Start = Grab(Form1->MyPanel);
+        Form1->Widget()->resize(180, 150);
+        QCoreApplication::processEvents();
+        const QImage Small = Grab(Form1->MyPanel);
+        QCOMPARE(Small.size(), QSize(170, 105));
+        QCOMPARE(Small, Start.copy(0, 0, 170, 105));
+        Form1->Widget()->resize(364, 337);
+        QCoreApplication::processEvents();
+        QCOMPARE(Grab(Form1->MyPanel), Start);
+    }
+
+    // The spin box has the keyboard from the start, after a click on the panel and after reactivation.
+    void keyboardStaysWithTheSpinBox()
+    {
+        QWidget* Window = Form1->Widget();
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window));
+        QVERIFY(Form1->SpinEdit1->Focused());
+        QCOMPARE(Form1->ActiveControl(), Form1->SpinEdit1);
+
+        QTest::mouseClick(Form1->MyPanel->Widget(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(Form1->SpinEdit1->Focused());
+
+        QTest::keyClick(Window, Qt::Key_Tab);
+        QVERIFY(Form1->SpinEdit1->Focused());
+
+        QWidget Other;
+        Other.show();
+        Other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Other));
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window));
+        QVERIFY(Form1->SpinEdit1->Focused());
+    }
+};
+
+CLOSED_CURVE_TEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,294 @@
+// The picture the curve panel paints, checked pixel by pixel against the curve's formula.
+
+#include "Support.h"
+#include "TestMain.h"
+#include "platform/Bridge.h"
+#include "platform/GdiPlus.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cfloat>
+#include <cmath>
+
+using namespace Support;
+
+namespace {
+
+constexpr int PanelWidth = 354;
+constexpr int PanelHeight = 292;
+
+// Pixels whose centre lies within Radius of some sample of the curve.
+QImage NearCurve(const std::vector<TSample>& Samples, double Radius, int Width, int Height)
+{
+    QImage Mask(Width, Height, QImage::Format_Grayscale8);
+    Mask.fill(0);
+    const int Reach = int(std::ceil(Radius));
+    for (const TSample& S : Samples) {
+        if (S.X < -Reach || S.Y < -Reach || S.X > Width + Reach || S.Y > Height + Reach)
+            continue;
+        const int CX = int(std::lround(S.X)), CY = int(std::lround(S.Y));
+        for (int Y = std::max(CY - Reach, 0); Y <= std::min(CY + Reach, Height - 1); ++Y)
+            for (int X = std::max(CX - Reach, 0); X <= std::min(CX + Reach, Width - 1); ++X)
+                if (std::hypot(X - S.X, Y - S.Y) <= Radius)
+                    Mask.scanLine(Y)[X] = 1;
+    }
+    return Mask;
+}
+
+bool NearAnyHandle(int X, int Y, int Distance)
+{
+    for (const TPoint& P : CurvePoints)
+        if (std::abs(X - P.X) <= Distance && std::abs(Y - P.Y) <= Distance)
+            return true;
+    return false;
+}
+
+QImage PaintAt(float Tension)
+{
+    THostedPanel Hosted;
+    Hosted.Panel->SetCurveTension(Tension);
+    return Grab(Hosted.Panel);
+}
+
+// The curve alone, stroked either through the drawing calls or straight through Qt with no cut.
+QImage StrokeThroughDrawingCalls(float Tension)
+{
+    QImage Image(PanelWidth, PanelHeight, QImage::Format_ARGB32);
+    Image.fill(White);
+    QPainter Painter(&Image);
+    TDeviceContext DC{&Painter, PanelWidth, PanelHeight};
+    GpGraphics* Graphics = nullptr;
+    GpPen* Pen = nullptr;
+    GpPath* Path = nullptr;
+    GdipCreateFromHDC(&DC, &Graphics);
+    GdipCreatePen1(0xFFFF0000, 5.0f, UnitWorld, &Pen);
+    GdipCreatePath(FillModeAlternate, &Path);
+    GdipAddPathClosedCurve2I(Path, CurvePoints, CurvePointCount, Tension);
+    GdipDrawPath(Graphics, Pen, Path);
+    GdipDeletePath(Path);
+    GdipDeletePen(Pen);
+    GdipDeleteGraphics(Graphics);
+    return Image;
+}
+
+QImage StrokeUncut(float Tension)
+{
+    QImage Image(PanelWidth, PanelHeight, QImage::Format_ARGB32);
+    Image.fill(White);
+    QPainter Painter(&Image);
+    Painter.translate(0.5, 0.5);
+    QPen Pen(QColor(255, 0, 0), 5.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    Pen.setMiterLimit(5);
+    const double K = double(Tension) / 3;
+    auto P = [](int I) { return QPointF(CurvePoints[(I + 4) % 4].X, CurvePoints[(I + 4) % 4].Y); };
+    QPainterPath Path(P(0));
+    for (int I = 0; I < 4; ++I)
+        Path.cubicTo(P(I) + K * (P(I + 1) - P(I - 1)), P(I + 1) - K * (P(I + 2) - P(I)), P(I + 1));
+    Path.closeSubpath();
+    Painter.strokePath(Path, Pen);
+    return Image;
+}
+
+int DifferentPixels(const QImage& A, const QImage& B)
+{
+    int Count = 0;
+    for (int Y = 0; Y < A.height(); ++Y)
+        for (int X = 0; X < A.width(); ++X)
+            Count += A.pixel(X, Y) != B.pixel(X, Y);
+    return Count;
+}
+
+} // namespace
+
+class TestPainting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ResetCurvePoints(); }
+
+    void picture_data()
+    {
+        QTest::addColumn<float>("tension");
+        QTest::newRow("start 0.5") << 0.5f;
+        QTest::newRow("straight 0") << 0.0f;
+        QTest::newRow("nearest float to 0.29") << 0.29f;
+        QTest::newRow("spin box top 2.5") << 2.5f;
+        QTest::newRow("negative -0.05") << -0.05f;
+        QTest::newRow("negative -1") << -1.0f;
+        QTest::newRow("typed 9.99") << 9.99f;
+        QTest::newRow("largest the spin box delivers") << float(2147483647 / 100.0);
+        QTest::newRow("most negative the spin box delivers") << float(-2147483648.0 / 100.0);
+    }
+
+    // White field, red curve along the formula and nowhere else, a black handle centred on each point.
+    void picture()
+    {
+        QFETCH(float, tension);
+        const QImage Image = PaintAt(tension);
+        QCOMPARE(Image.size(), QSize(PanelWidth, PanelHeight));
+
+        const std::vector<TSample> Samples = CurveSamples(CurvePoints, CurvePointCount, tension);
+        const QImage Covered = NearCurve(Samples, 3.5, PanelWidth, PanelHeight);
+        for (int Y = 0; Y < PanelHeight; ++Y)
+            for (int X = 0; X < PanelWidth; ++X) {
+                const QRgb Pixel = Image.pixel(X, Y);
+                if (Pixel != White && Pixel != Red && Pixel != Black)
+                    QFAIL(qPrintable(QString("colour %1 at (%2, %3)").arg(Pixel, 8, 16).arg(X).arg(Y)));
+                if (Pixel == Red && !Covered.constScanLine(Y)[X])
+                    QFAIL(qPrintable(QString("red off the curve at (%1, %2)").arg(X).arg(Y)));
+                if (Pixel == Black && !NearAnyHandle(X, Y, 5))
+                    QFAIL(qPrintable(QString("black off the handles at (%1, %2)").arg(X).arg(Y)));
+            }
+
+        for (const TSample& S : Samples) {
+            const int X = int(std::lround(S.X)), Y = int(std::lround(S.Y));
+            if (X < 0 || Y < 0 || X >= PanelWidth || Y >= PanelHeight || NearAnyHandle(X, Y, 6))
+                continue;
+            if (Image.pixel(X, Y) != Red)
+                QFAIL(qPrintable(QString("curve missing at (%1, %2)").arg(X).arg(Y)));
+        }
+
+        // Each handle: the 8 × 8 fill and the 2.5-pixel outline centred on its edge, 11 × 11 pixels in all.
+        for (const TPoint& P : CurvePoints)
+            for (int DY = -6; DY <= 6; ++DY)
+                for (int DX = -6; DX <= 6; ++DX) {
+                    const bool Inside = std::abs(DX) <= 5 && std::abs(DY) <= 5;
+                    QCOMPARE(Image.pixel(P.X + DX, P.Y + DY) == Black, Inside);
+                }
+    }
+
+    void noBevelOrBorder()
+    {
+        const QImage Image = PaintAt(0.5f);
+        for (int X = 0; X < PanelWidth; ++X) {
+            QCOMPARE(Image.pixel(X, 0), White);
+            QCOMPARE(Image.pixel(X, PanelHeight - 1), White);
+        }
+        for (int Y = 0; Y < PanelHeight; ++Y) {
+            QCOMPARE(Image.pixel(0, Y), White);
+            QCOMPARE(Image.pixel(PanelWidth - 1, Y), White);
+        }
+    }
+
+    // Where Qt can stroke the whole curve itself, cutting the far-away parts first changes no pixel.
+    void cutLeavesTheVisiblePartAlone_data()
+    {
+        QTest::addColumn<float>("tension");
+        QTest::newRow("0.5") << 0.5f;
+        QTest::newRow("2.5") << 2.5f;
+        QTest::newRow("-1") << -1.0f;
+        QTest::newRow("50") << 50.0f;
+        QTest::newRow("5000") << 5000.0f;
+        QTest::newRow("largest the spin box delivers") << float(2147483647 / 100.0);
+    }
+
+    void cutLeavesTheVisiblePartAlone()
+    {
+        QFETCH(float, tension);
+        QCOMPARE(DifferentPixels(StrokeThroughDrawingCalls(tension), StrokeUncut(tension)), 0);
+    }
+
+    // Far beyond what the rasteriser copes with, the visible part is still the curve: near the points it
+    // runs along the tangents there, as it already does for the largest tension the spin box delivers.
+    void farAwayTensionsDrawTheVisiblePart_data()
+    {
+        QTest::addColumn<float>("tension");
+        QTest::newRow("1e15") << 1e15f;
+        QTest::newRow("1e30") << 1e30f;
+        QTest::newRow("largest float") << FLT_MAX;
+        QTest::newRow("most negative float") << -FLT_MAX;
+    }
+
+    void farAwayTensionsDrawTheVisiblePart()
+    {
+        QFETCH(float, tension);
+        const float Limit = tension > 0 ? float(2147483647 / 100.0) : float(-2147483648.0 / 100.0);
+        QCOMPARE(DifferentPixels(PaintAt(tension), PaintAt(Limit)), 0);
+    }
+
+    // A tension that is no number at all draws no curve, and still the field and the handles.
+    void tensionThatIsNoNumber_data()
+    {
+        QTest::addColumn<float>("tension");
+        QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<float>::infinity();
+        QTest::newRow("-infinity") << -std::numeric_limits<float>::infinity();
+    }
+
+    void tensionThatIsNoNumber()
+    {
+        QFETCH(float, tension);
+        const QImage Image = PaintAt(tension);
+        for (int Y = 0; Y < PanelHeight; ++Y)
+            for (int X = 0; X < PanelWidth; ++X)
+                QCOMPARE(Image.pixel(X, Y), NearAnyHandle(X, Y, 5) ? Black : White);
+    }
+
+    // Points beyond the panel's edges are cut off there; nothing else changes.
+    void pointsOutsideThePanel()
+    {
+        CurvePoints[1] = {PanelWidth + 2, 150};
+        CurvePoints[3] = {-3, -4};
+        const QImage Image = PaintAt(0.5f);
+        for (int Y = 0; Y < PanelHeight; ++Y)
+            for (int X = 0; X < PanelWidth; ++X) {
+                const QRgb Pixel = Image.pixel(X, Y);
+                QVERIFY(Pixel == White || Pixel == Red || Pixel == Black);
+            }
+        QCOMPARE(Image.pixel(PanelWidth - 1, 150), Black);
+        QCOMPARE(Image.pixel(0, 0), Black);
+        QCOMPARE(Image.pixel(150, 50), Black);
+    }
+
+    // A call that fails draws nothing and says so; the calls after it go on.
+    void drawingCallsReportFailures()
+    {
+        QImage Image(20, 20, QImage::Format_ARGB32);
+        Image.fill(White);
+        QPainter Painter(&Image);
+        TDeviceContext DC{&Painter, 20, 20};
+        GpGraphics* Graphics = nullptr;
+        QCOMPARE(GdipCreateFromHDC(nullptr, &Graphics), InvalidParameter);
+        QVERIFY(!Graphics);
+        QCOMPARE(GdipGraphicsClear(nullptr, 0xFF000000), InvalidParameter);
+        QCOMPARE(GdipDrawRectangleI(nullptr, nullptr, 1, 1, 4, 4), InvalidParameter);
+        GpPen* Pen = nullptr;
+        QCOMPARE(GdipCreatePen1(0xFF000000, 1.0f, GpUnit(7), &Pen), InvalidParameter);
+        QVERIFY(!Pen);
+        GpPath* Path = nullptr;
+        QCOMPARE(GdipCreatePath(FillModeAlternate, &Path), Ok);
+        QCOMPARE(GdipAddPathClosedCurve2I(Path, CurvePoints, 2, 0.5f), InvalidParameter);
+        QCOMPARE(GdipDeletePath(Path), Ok);
+
+        QCOMPARE(GdipCreateFromHDC(&DC, &Graphics), Ok);
+        GpSolidFill* Brush = nullptr;
+        QCOMPARE(GdipCreateSolidFill(0xFF000000, &Brush), Ok);
+        QCOMPARE(GdipFillRectangleI(Graphics, Brush, 2, 3, 4, 5), Ok);
+        QCOMPARE(GdipDeleteBrush(Brush), Ok);
+        QCOMPARE(GdipDeleteGraphics(Graphics), Ok);
+        Painter.end();
+        // Integer rectangles are exact: 4 × 5 pixels from (2, 3).
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 20; ++X)
+                QCOMPARE(Image.pixel(X, Y) == Black, X >= 2 && X < 6 && Y >= 3 && Y < 8);
+    }
+
+    void drawingNeedsTheLibraryStarted()
+    {
+        // The platform has started it once; a second start and its shutdown leave it running.
+        ULONG_PTR Token = 0;
+        const GdiplusStartupInput Input;
+        QCOMPARE(GdiplusStartup(&Token, &Input, nullptr), Ok);
+        GdiplusShutdown(Token);
+        GpPen* Pen = nullptr;
+        QCOMPARE(GdipCreatePen1(0xFF000000, 1.0f, UnitWorld, &Pen), Ok);
+        QCOMPARE(GdipDeletePen(Pen), Ok);
+        GdiplusStartupInput Wrong;
+        Wrong.GdiplusVersion = 2;
+        QCOMPARE(GdiplusStartup(&Token, &Wrong, nullptr), UnsupportedGdiplusVersion);
+    }
+};
+
+CLOSED_CURVE_TEST_MAIN(TestPainting)
+#include "tst_painting.moc"
