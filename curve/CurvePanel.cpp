@@ -3,6 +3,9 @@
 #include "curve/CurvePoints.h"
 #include "curve/Handles.h"
 #include "platform/GdiPlus.h"
+#include "platform/Pointer.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -54,4 +57,55 @@ void TMyPanel::Paint()
     GdipDeletePen(Pen);
     GdipDeleteBrush(Brush);
     GdipDeletePath(Path);
+}
+
+void TMyPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TPanel::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft)
+        return;
+    FPointNumber = -1;
+    for (int32_t I = 0; I < CurvePointCount; ++I) {
+        if (!PtInRect(HandleHitRect(CurvePoints[I], FGrabSize), {X, Y}))
+            continue;
+        FPointNumber = I;
+        FMoveFlag = true;
+        TRect Rect;
+        GetWindowRect(Handle(), &Rect);
+        FPointerConfined = ClipCursor(&Rect);
+        FDragArea = {0, 0, Rect.Width(), Rect.Height()};
+        break;
+    }
+}
+
+void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
+{
+    TPanel::MouseMove(Shift, X, Y);
+    if (!FMoveFlag || FPointNumber == -1)
+        return;
+    CurvePoints[FPointNumber] = FPointerConfined ? TPoint{X, Y} : InDragArea(X, Y);
+    Repaint();
+}
+
+void TMyPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TPanel::MouseUp(Button, Shift, X, Y);
+    EndDrag();
+}
+
+void TMyPanel::WMCaptureChanged(TMessage& Message)
+{
+    TPanel::WMCaptureChanged(Message);
+    EndDrag();
+}
+
+void TMyPanel::EndDrag()
+{
+    FMoveFlag = false;
+    ClipCursor(nullptr);
+}
+
+TPoint TMyPanel::InDragArea(int X, int Y) const
+{
+    return {std::clamp(X, 0, std::max(FDragArea.Width() - 1, 0)), std::clamp(Y, 0, std::max(FDragArea.Height() - 1, 0))};
 }

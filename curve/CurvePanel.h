@@ -22,9 +22,24 @@ protected:
     // Nothing is erased: every paint covers the whole panel itself.
     void WMEraseBkgnd(TWMEraseBkgnd& Message) override;
 
+    // A left press on a handle grabs its point; each move then puts the point under the pointer.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The mouse went elsewhere without a release: the drag ends as if it had come.
+    void WMCaptureChanged(TMessage& Message) override;
+
 private:
+    void EndDrag();
+    TPoint InDragArea(int X, int Y) const;
+
     float FCurveTension = 0.5f;
     int32_t FPointNumber = -1;
     bool FMoveFlag = false;
     int32_t FGrabSize = 4;
+
+    // Where the windowing system cannot hold the pointer inside the panel, the dragged point is kept
+    // inside the panel as it was at the press.
+    bool FPointerConfined = false;
+    TRect FDragArea;
 };

@@ -68,7 +68,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     TWinControl* WinControl() const { return static_cast<TWinControl*>(Control()); }

@@ -438,15 +438,14 @@ void TWindowWidget::resizeEvent(QResizeEvent*)
 
 void TWindowWidget::hideEvent(QHideEvent*) { LoseMouse(); }
 
-void TWindowWidget::changeEvent(QEvent* Event)
+// Activation reaches every widget of the window, the panels inside it too.
+bool TWindowWidget::event(QEvent* Event)
 {
-    if (Event->type() == QEvent::ActivationChange) {
-        if (!isActiveWindow())
-            LoseMouse();
-        else if (isWindow() && Control())
-            TControlBridge::Activated(WinControl());
-    }
-    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::WindowDeactivate)
+        LoseMouse();
+    else if (Event->type() == QEvent::WindowActivate && isWindow() && Control())
+        TControlBridge::Activated(WinControl());
+    return QWidget::event(Event);
 }
 
 void TWindowWidget::LoseMouse()

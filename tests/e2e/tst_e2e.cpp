@@ -106,6 +106,47 @@ class TestEndToEnd : public QObject
         return false;
     }
 
+    QRect PanelOnScreen() const { return {Client.topLeft() + PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)}; }
+
+    // Waits until the window's picture differs from Before, so the program has handled what came first.
+    bool WaitForChange(const QImage& Before)
+    {
+        for (int Try = 0; Try < 100; ++Try) {
+            if (Screenshot(Client) != Before)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    // A left press on the point at Handle, followed by a small move that shows the drag has begun.
+    bool GrabHandle(QPoint Handle)
+    {
+        const QPoint At = PanelOnScreen().topLeft() + Handle;
+        const QImage Before = Screenshot(Client);
+        Xdotool({"mousemove", QString::number(At.x()), QString::number(At.y())});
+        Xdotool({"mousedown", "1"});
+        Xdotool({"mousemove", QString::number(At.x() + 1), QString::number(At.y() + 1)});
+        return WaitForChange(Before);
+    }
+
+    QPoint MoveMouseTo(int X, int Y)
+    {
+        Xdotool({"mousemove", QString::number(X), QString::number(Y)});
+        return MouseLocation();
+    }
+
+    QPoint MouseLocation()
+    {
+        QMap<QString, int> Values;
+        for (const QString& Line : Xdotool({"getmouselocation", "--shell"}).split('\n')) {
+            const QStringList Pair = Line.split('=');
+            if (Pair.size() == 2)
+                Values[Pair[0]] = Pair[1].toInt();
+        }
+        return {Values["X"], Values["Y"]};
+    }
+
     QImage Panel() { return Screenshot(Client).copy(QRect(PanelOrigin, QSize(Client.width() - 10, Client.height() - 45))); }
 
     void Stop()
@@ -117,7 +158,11 @@ class TestEndToEnd : public QObject
     }
 
 private slots:
-    void cleanup() { Stop(); }
+    void cleanup()
+    {
+        Xdotool({"mouseup", "1"});
+        Stop();
+    }
 
     void opensCentredWithItsCaption()
     {
@@ -157,6 +202,74 @@ private slots:
         QCOMPARE(Program.exitCode(), 0);
         QVERIFY(Start());
         QCOMPARE(Screenshot(Client), First);
+    }
+
+    void dragMovesTheHandle()
+    {
+        QVERIFY(Start());
+        QVERIFY(GrabHandle({150, 50}));
+        const QPoint Panel0 = PanelOnScreen().topLeft();
+        for (int Step = 1; Step <= 6; ++Step)
+            MoveMouseTo(Panel0.x() + 150 + 10 * Step, Panel0.y() + 50 + 7 * Step);
+        const QImage Before = Screenshot(Client);
+        Xdotool({"mouseup", "1"});
+        MoveMouseTo(0, 0);
+        QTest::qWait(200);
+        const QImage Image = Panel();
+        Save(Screenshot(Client), QStringLiteral("dragged"));
+        QCOMPARE(Screenshot(Client), Before); // the release alone paints nothing new
+        for (QPoint D : {QPoint(-5, -5), QPoint(0, 0), QPoint(5, 5)})
+            QCOMPARE(Image.pixel(QPoint(210, 92) + D), Black);
+        QVERIFY(Image.pixel(150, 50) != Black);
+    }
+
+    void pointerCannotLeaveThePanelDuringADrag()
+    {
+        QVERIFY(Start());
+        QVERIFY(GrabHandle({250, 150}));
+        const QRect Inside = PanelOnScreen();
+        const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+        const QList<QPoint> Targets{Screen.topLeft(), Screen.bottomRight(), Screen.topRight(), Screen.bottomLeft(),
+                                    Inside.topLeft() - QPoint(1, 1), Inside.bottomRight() + QPoint(1, 1),
+                                    QPoint(Inside.center().x(), 0), QPoint(Screen.right(), Inside.center().y())};
+        for (QPoint Target : Targets) {
+            const QPoint Location = MoveMouseTo(Target.x(), Target.y());
+            QVERIFY2(Inside.contains(Location), qPrintable(QString("pointer at %1,%2").arg(Location.x()).arg(Location.y())));
+        }
+        for (const char* Relative : {"-3000 0", "0 -3000", "3000 3000"}) {
+            Xdotool(QStringList{"mousemove_relative", "--"} + QString(Relative).split(' '));
+            QVERIFY(Inside.contains(MouseLocation()));
+        }
+        // The point followed the pointer into the panel's bottom-right corner.
+        QTest::qWait(200);
+        QCOMPARE(Panel().pixel(Inside.width() - 1, Inside.height() - 1), Black);
+
+        Xdotool({"mouseup", "1"});
+        QTest::qWait(200);
+        QCOMPARE(MoveMouseTo(0, 0), QPoint(0, 0));
+        QCOMPARE(MoveMouseTo(Screen.right(), Screen.bottom()), Screen.bottomRight());
+    }
+
+    void hidingTheWindowDuringADragFreesThePointer()
+    {
+        QVERIFY(Start());
+        QVERIFY(GrabHandle({150, 250}));
+        QVERIFY(PanelOnScreen().contains(MoveMouseTo(0, 0)));
+        Xdotool({"windowunmap", "--sync", Window});
+        QCOMPARE(MoveMouseTo(0, 0), QPoint(0, 0));
+        QCOMPARE(MoveMouseTo(1000, 900), QPoint(1000, 900));
+        Xdotool({"mouseup", "1"});
+
+        // Shown again, the window has let go of the point: it stays in the corner it was dragged to.
+        Xdotool({"windowmap", "--sync", Window});
+        QTest::qWait(200);
+        const QPoint Over = PanelOnScreen().topLeft() + QPoint(100, 100);
+        for (int Step = 0; Step < 5; ++Step)
+            MoveMouseTo(Over.x() + 10 * Step, Over.y());
+        QTest::qWait(200);
+        const QImage Image = Panel();
+        QCOMPARE(Image.pixel(0, 0), Black);
+        QVERIFY(Image.pixel(140, 100) != Black);
     }
 };
 
