@@ -15,6 +15,7 @@ public:
     TMyPanel* MyPanel = nullptr;
 
     void FormCreate(TObject* Sender);
+    void SpinEdit1Change(TObject* Sender);
 };
 
 extern TForm1* Form1;

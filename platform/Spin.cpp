@@ -68,7 +68,9 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override
     {
         const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-        if (Enter || !IsTypedTextAccepted(Event->text())) {
+        // With Ctrl held a key is a command (select all, copy, paste, undo), never a typed character.
+        const bool Command = Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (Enter || (!Command && !IsTypedTextAccepted(Event->text()))) {
             QApplication::beep();
             Event->accept();
             return;
@@ -85,10 +87,13 @@ protected:
         QAbstractSpinBox::inputMethodEvent(Event);
     }
 
+    // Only the focus going to another control leaves the box: a window losing activation or a popup
+    // menu opening over it does not.
     void focusOutEvent(QFocusEvent* Event) override
     {
         QAbstractSpinBox::focusOutEvent(Event);
-        if (auto* Spin = Owner())
+        const bool Leaves = Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason;
+        if (auto* Spin = Owner(); Spin && Leaves)
             Spin->DoExit();
     }
 

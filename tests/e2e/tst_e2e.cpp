@@ -98,7 +98,7 @@ class TestEndToEnd : public QObject
         QImage Last;
         for (int Try = 0; Try < 50; ++Try) {
             QTest::qWait(100);
-            const QImage Now = Screenshot(Client);
+            const QImage Now = Panel();
             if (Now == Last)
                 return true;
             Last = Now;
@@ -108,11 +108,12 @@ class TestEndToEnd : public QObject
 
     QRect PanelOnScreen() const { return {Client.topLeft() + PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)}; }
 
-    // Waits until the window's picture differs from Before, so the program has handled what came first.
+    // Waits until the panel's picture differs from Before, so the program has handled what came first.
+    // The panel alone, since the spin box's caret blinks.
     bool WaitForChange(const QImage& Before)
     {
         for (int Try = 0; Try < 100; ++Try) {
-            if (Screenshot(Client) != Before)
+            if (Panel() != Before)
                 return true;
             QTest::qWait(50);
         }
@@ -123,7 +124,7 @@ class TestEndToEnd : public QObject
     bool GrabHandle(QPoint Handle)
     {
         const QPoint At = PanelOnScreen().topLeft() + Handle;
-        const QImage Before = Screenshot(Client);
+        const QImage Before = Panel();
         Xdotool({"mousemove", QString::number(At.x()), QString::number(At.y())});
         Xdotool({"mousedown", "1"});
         Xdotool({"mousemove", QString::number(At.x() + 1), QString::number(At.y() + 1)});
@@ -195,13 +196,13 @@ private slots:
     void closingEndsTheProgramAndTheNextStartLooksTheSame()
     {
         QVERIFY(Start());
-        const QImage First = Screenshot(Client);
+        const QImage First = Panel();
         AskToClose(Window);
         QVERIFY(Program.waitForFinished(5000));
         QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(Program.exitCode(), 0);
         QVERIFY(Start());
-        QCOMPARE(Screenshot(Client), First);
+        QCOMPARE(Panel(), First);
     }
 
     void dragMovesTheHandle()
@@ -211,13 +212,13 @@ private slots:
         const QPoint Panel0 = PanelOnScreen().topLeft();
         for (int Step = 1; Step <= 6; ++Step)
             MoveMouseTo(Panel0.x() + 150 + 10 * Step, Panel0.y() + 50 + 7 * Step);
-        const QImage Before = Screenshot(Client);
+        const QImage Before = Panel();
         Xdotool({"mouseup", "1"});
         MoveMouseTo(0, 0);
         QTest::qWait(200);
         const QImage Image = Panel();
         Save(Screenshot(Client), QStringLiteral("dragged"));
-        QCOMPARE(Screenshot(Client), Before); // the release alone paints nothing new
+        QCOMPARE(Image, Before); // the release alone paints nothing new
         for (QPoint D : {QPoint(-5, -5), QPoint(0, 0), QPoint(5, 5)})
             QCOMPARE(Image.pixel(QPoint(210, 92) + D), Black);
         QVERIFY(Image.pixel(150, 50) != Black);
@@ -270,6 +271,31 @@ private slots:
         const QImage Image = Panel();
         QCOMPARE(Image.pixel(0, 0), Black);
         QVERIFY(Image.pixel(140, 100) != Black);
+    }
+
+    // Typed into the running program, the tension reshapes the curve: at 2.00 the first segment's
+    // midpoint lies at (250, 50), on the white field at the start tension.
+    void typingATensionReshapesTheCurve()
+    {
+        QVERIFY(Start());
+        QCOMPARE(Panel().pixel(250, 50), White);
+        const QImage Before = Panel();
+        Xdotool({"key", "ctrl+a", "BackSpace"});
+        Xdotool({"type", "200"});
+        QVERIFY(WaitForChange(Before));
+        QTest::qWait(300);
+        Save(Screenshot(Client), QStringLiteral("tension-200"));
+        const QImage Image = Panel();
+        QCOMPARE(Image.pixel(250, 50), Red);
+        QCOMPARE(Image.pixel(150, 50), Black);
+
+        // Up steps to 201; Enter and letters change nothing.
+        const QImage At200 = Panel();
+        Xdotool({"key", "Return", "x"});
+        QTest::qWait(300);
+        QCOMPARE(Panel(), At200);
+        Xdotool({"key", "Up"});
+        QVERIFY(WaitForChange(At200));
     }
 };
 

@@ -1,0 +1,303 @@
+// The tension spin box as the user works it: keystrokes, pastes and steps, and what reaches the curve.
+
+#include "Support.h"
+#include "TestMain.h"
+#include "app/MainForm.h"
+#include "app/Tension.h"
+#include "platform/Spin.h"
+#include "platform/SpinText.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <cstring>
+
+using namespace Support;
+
+namespace {
+
+// One thing the user does, and what the box shows, the tension the curve has and how many changes the
+// box raised, afterwards.
+struct TSpinStep
+{
+    QString Action;
+    QString Text;
+    float Tension;
+    int Changes;
+};
+
+bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<TSpinStep>)
+
+class TestSpinEdit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> Form;
+    int Changes = 0;
+
+    QWidget* Box() const { return Form->SpinEdit1->Widget(); }
+
+    void Do(const QString& Action)
+    {
+        const QString Verb = Action.section(' ', 0, 0);
+        const QString Argument = Action.section(' ', 1);
+        if (Verb == "clear") {
+            QTest::keyClick(Box(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(Box(), Qt::Key_Delete);
+        } else if (Verb == "type") {
+            QTest::keyClicks(Box(), Argument);
+        } else if (Verb == "send") {
+            // Text outside Latin-1 goes as one key event carrying it.
+            QTest::sendKeyEvent(QTest::Click, Box(), Qt::Key_unknown, Argument, Qt::NoModifier);
+        } else if (Verb == "paste") {
+            QGuiApplication::clipboard()->setText(Argument);
+            QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
+        } else if (Verb == "key") {
+            const QMap<QString, Qt::Key> Keys{{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
+                                              {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},
+                                              {"A", Qt::Key_A},           {"Space", Qt::Key_Space},
+                                              {"Backspace", Qt::Key_Backspace}};
+            QVERIFY(Keys.contains(Argument));
+            QTest::keyClick(Box(), Keys[Argument]);
+        } else {
+            QFAIL(qPrintable("unknown action " + Action));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        ResetCurvePoints();
+        Form = std::make_unique<TForm1>(nullptr);
+        Form->AfterConstruction();
+        Form->Show();
+        Form->Widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form->Widget()));
+        QVERIFY(Form->SpinEdit1->Focused());
+        Changes = 0;
+        auto Link = Form->SpinEdit1->OnChange;
+        Form->SpinEdit1->OnChange = [this, Link](TObject* Sender) {
+            ++Changes;
+            Link(Sender);
+        };
+    }
+
+    void cleanup() { Form.reset(); }
+
+    void startsAtFifty()
+    {
+        QCOMPARE(QString::fromStdString(Form->SpinEdit1->Text()), QStringLiteral("50"));
+        QCOMPARE(Form->SpinEdit1->Value(), 50);
+        QCOMPARE(Form->SpinEdit1->MinValue(), 0);
+        QCOMPARE(Form->SpinEdit1->MaxValue(), 250);
+        QCOMPARE(Form->MyPanel->CurveTension(), 0.5f);
+    }
+
+    void userSequences_data()
+    {
+        QTest::addColumn<QList<TSpinStep>>("steps");
+        const float Big = float(2147483647 / 100.0L);
+        QTest::newRow("clear, then 1, 2, 0")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 1", "1", 0.01f, 1}, {"type 2", "12", 0.12f, 1},
+                                {"type 0", "120", 1.2f, 1}};
+        QTest::newRow("300 stays, Up steps into the range")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 300", "300", 3.0f, 3}, {"key Up", "250", 2.5f, 1}};
+        QTest::newRow("-5 stays, Down steps into the range")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1},
+                                {"type -", "-", 0.0f, 1},
+                                {"type 5", "-5", -0.05f, 1},
+                                {"key Down", "0", 0.0f, 1}};
+        QTest::newRow("999 then Up")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 999", "999", 9.99f, 3}, {"key Up", "250", 2.5f, 1}};
+        QTest::newRow("up from the top does nothing")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 250", "250", 2.5f, 3}, {"key Up", "250", 2.5f, 0}};
+        QTest::newRow("down from the bottom does nothing")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 0", "0", 0.0f, 1}, {"key Down", "0", 0.0f, 0}};
+        QTest::newRow("steps by one") << QList<TSpinStep>{{"key Up", "51", 0.51f, 1}, {"key Down", "50", 0.5f, 1},
+                                                          {"key Down", "49", 0.49f, 1}};
+        QTest::newRow("steps from an empty box")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"key Up", "1", 0.01f, 1}, {"clear", "", 0.0f, 1},
+                                {"key Down", "0", 0.0f, 1}};
+        QTest::newRow("pasted letters stay and read as 0")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste abc", "abc", 0.0f, 1}};
+        QTest::newRow("pasted Japanese stays")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 五十", "五十", 0.0f, 1}};
+        QTest::newRow("the largest 32-bit number")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 2147483647", "2147483647", Big, 1}};
+        QTest::newRow("one past 32 bits reads as 0")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 2147483648", "2147483648", 0.0f, 1}};
+        QTest::newRow("the smallest 32-bit number")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1},
+                                {"paste -2147483648", "-2147483648", float(-2147483648.0L / 100), 1}};
+        QTest::newRow("a decimal separator can be typed; 1.5 reads as 0")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 1", "1", 0.01f, 1}, {"type .", "1.", 0.0f, 1},
+                                {"type 5", "1.5", 0.0f, 1}};
+        QTest::newRow("a plus sign can be typed")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type +", "+", 0.0f, 1}, {"type 7", "+7", 0.07f, 1}};
+        QTest::newRow("Enter, Return, letters and spaces are dropped")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 7", "7", 0.07f, 1},  {"key Return", "7", 0.07f, 0},
+                                {"key Enter", "7", 0.07f, 0}, {"key A", "7", 0.07f, 0}, {"key Space", "7", 0.07f, 0},
+                                {"type x", "7", 0.07f, 0}};
+        QTest::newRow("full-width digits are dropped")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"send ５", "", 0.0f, 0}, {"type 5", "5", 0.05f, 1}};
+        QTest::newRow("control keys still edit")
+            << QList<TSpinStep>{{"key Backspace", "5", 0.05f, 1}, {"key Backspace", "", 0.0f, 1}};
+    }
+
+    void userSequences()
+    {
+        QFETCH(QList<TSpinStep>, steps);
+        for (const TSpinStep& Step : steps) {
+            Changes = 0;
+            Do(Step.Action);
+            const QString Where = "after \"" + Step.Action + "\"";
+            QVERIFY2(QString::fromStdString(Form->SpinEdit1->Text()) == Step.Text,
+                     qPrintable(Where + ": text " + QString::fromStdString(Form->SpinEdit1->Text())));
+            QVERIFY2(SameBits(Form->MyPanel->CurveTension(), Step.Tension),
+                     qPrintable(Where + ": tension " + QString::number(Form->MyPanel->CurveTension())));
+            QVERIFY2(Changes == Step.Changes, qPrintable(Where + ": changes " + QString::number(Changes)));
+        }
+    }
+
+    // A step that changes nothing asks the curve for no paint.
+    void noOpStepPaintsNothing()
+    {
+        Do("clear");
+        Do("type 250");
+        QCoreApplication::processEvents();
+        int Paints = 0;
+        struct TPaintCounter : QObject
+        {
+            int* Count;
+            explicit TPaintCounter(int* C) : Count(C) {}
+            bool eventFilter(QObject*, QEvent* Event) override
+            {
+                if (Event->type() == QEvent::Paint)
+                    ++*Count;
+                return false;
+            }
+        } Filter(&Paints);
+        Form->MyPanel->Widget()->installEventFilter(&Filter);
+        Do("key Up");
+        QCoreApplication::processEvents();
+        QCOMPARE(Paints, 0);
+        Do("key Down");
+        QCoreApplication::processEvents();
+        QCOMPARE(Paints, 1);
+    }
+
+    // Out-of-range text stays while the box keeps the focus, and the window losing activation keeps it.
+    void outOfRangeTextStaysWhenTheWindowIsDeactivated()
+    {
+        Do("clear");
+        Do("type 300");
+        QWidget Other;
+        Other.show();
+        Other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Other));
+        QCOMPARE(QString::fromStdString(Form->SpinEdit1->Text()), QStringLiteral("300"));
+        QCOMPARE(Form->MyPanel->CurveTension(), 3.0f);
+        Form->Widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form->Widget()));
+        QVERIFY(Form->SpinEdit1->Focused());
+    }
+
+    // Were there another control to take the focus, leaving the box clamps its text, raising one change.
+    void leavingTheBoxClampsOutOfRangeText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("above") << "300" << "250" << 1;
+        QTest::newRow("below") << "-5" << "0" << 1;
+        QTest::newRow("inside") << "120" << "120" << 0;
+        QTest::newRow("no number") << "1.5" << "1.5" << 0;
+    }
+
+    void leavingTheBoxClampsOutOfRangeText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QFETCH(int, changes);
+        auto* Second = new TSpinEdit(Form.get());
+        Second->SetParent(Form.get());
+        Second->SetBounds(120, 6, 85, 22);
+        Do("clear");
+        QTest::keyClicks(Box(), typed);
+        Changes = 0;
+        Second->SetFocus();
+        QVERIFY(Second->Focused());
+        QCOMPARE(QString::fromStdString(Form->SpinEdit1->Text()), after);
+        QCOMPARE(Changes, changes);
+    }
+
+    void writingTheValueClampsAndTheLimitsTouchNothing()
+    {
+        TSpinEdit& Spin = *Form->SpinEdit1;
+        Spin.SetValue(400);
+        QCOMPARE(QString::fromStdString(Spin.Text()), QStringLiteral("250"));
+        Spin.SetValue(-3);
+        QCOMPARE(QString::fromStdString(Spin.Text()), QStringLiteral("0"));
+        Changes = 0;
+        Spin.SetMaxValue(10);
+        Spin.SetMinValue(5);
+        QCOMPARE(QString::fromStdString(Spin.Text()), QStringLiteral("0"));
+        QCOMPARE(Changes, 0);
+        Spin.SetMinValue(7);
+        Spin.SetMaxValue(7);
+        Spin.SetValue(-3); // equal limits: no clamp
+        QCOMPARE(QString::fromStdString(Spin.Text()), QStringLiteral("-3"));
+    }
+
+    void textRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<int>("value");
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("lone minus") << "-" << false << 0;
+        QTest::newRow("lone plus") << "+" << false << 0;
+        QTest::newRow("plus sign") << "+12" << true << 12;
+        QTest::newRow("leading zeros") << "007" << true << 7;
+        QTest::newRow("largest") << "2147483647" << true << 2147483647;
+        QTest::newRow("smallest") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("one past the largest") << "2147483648" << false << 0;
+        QTest::newRow("one past the smallest") << "-2147483649" << false << 0;
+        QTest::newRow("far past") << "99999999999999999999999" << false << 0;
+        QTest::newRow("decimal") << "1.5" << false << 0;
+        QTest::newRow("two signs") << "--5" << false << 0;
+        QTest::newRow("space before") << " 5" << false << 0;
+        QTest::newRow("space after") << "5 " << false << 0;
+        QTest::newRow("hexadecimal") << "0x1F" << false << 0;
+        QTest::newRow("full-width digits") << "５０" << false << 0;
+    }
+
+    void textRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(int, value);
+        const std::optional<int32_t> Parsed = ParseSpinValue(text.toStdString());
+        QCOMPARE(Parsed.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*Parsed, value);
+    }
+
+    void tensionConversions()
+    {
+        QCOMPARE(SpinValueFromTension(0.5f), 50);
+        QCOMPARE(SpinValueFromTension(0.29f), 28); // truncated, not rounded
+        QCOMPARE(SpinValueFromTension(-0.29f), -28);
+        QCOMPARE(SpinValueFromTension(1e30f), 2147483647);
+        QVERIFY(SameBits(TensionFromSpinValue(29), 0.29f));
+        QVERIFY(SameBits(TensionFromSpinValue(250), 2.5f));
+        QVERIFY(SameBits(TensionFromSpinValue(0), 0.0f));
+    }
+};
+
+CLOSED_CURVE_TEST_MAIN(TestSpinEdit)
+#include "tst_spin_edit.moc"
