@@ -174,6 +174,19 @@ private slots:
         QCOMPARE(Client.topLeft(), QPoint((Screen.width() - 364) / 2, (Screen.height() - 337) / 2));
     }
 
+    // A desktop set to 144 dpi, where Qt would scale by 1.5 unasked: the window keeps its pixel sizes.
+    void pixelsStayPixelsOnAScaledDesktop()
+    {
+        Run(QStringLiteral("xprop"), {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t144\n"});
+        const bool Started = Start();
+        Run(QStringLiteral("xprop"), {"-root", "-remove", "RESOURCE_MANAGER"});
+        QVERIFY(Started);
+        QCOMPARE(Client.size(), QSize(364, 337));
+        QCOMPARE(Panel().size(), QSize(354, 292));
+        QCOMPARE(Panel().pixel(150 + 5, 50 + 5), Black);
+        QCOMPARE(Panel().pixel(150 + 6, 50 + 6), White);
+    }
+
     void showsTheStartPicture()
     {
         QVERIFY(Start());
