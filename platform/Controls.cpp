@@ -256,7 +256,7 @@ void TControl::SetVisible(bool Value)
 {
     FVisible = Value;
     VisibleChanging(Value);
-    if (FParent || FWidget->isWindow())
+    if (FParent || IsTopLevel())
         FWidget->setVisible(Value);
 }
 
@@ -295,6 +295,9 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner,
 
 TWinControl::~TWinControl()
 {
+    // What Qt reports while the children go finds no control half taken down.
+    if (auto* Bridged = dynamic_cast<TControlWidget*>(Widget()))
+        Bridged->Detach();
     // Children go before this control's widget, which Qt would otherwise free under them.
     DestroyComponents();
     while (!FControls.empty())

@@ -77,6 +77,8 @@ protected:
 
     virtual void CaptionChanged() {}
     virtual void VisibleChanging(bool) {}
+    // A window of its own rather than a control inside one: shown even without a parent.
+    virtual bool IsTopLevel() const { return false; }
     virtual void ColorChanged();
     virtual void FontChanged();
 

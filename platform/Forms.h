@@ -53,6 +53,7 @@ protected:
     void CaptionChanged() override;
     void VisibleChanging(bool Value) override;
     void Activated() override;
+    bool IsTopLevel() const override { return true; }
 
 private:
     void PlaceOnFirstShow();
