@@ -8,6 +8,7 @@ DEBIAN_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev lib
                    fonts-ipafont-gothic xvfb xdotool x11-utils
 
 .PHONY: all deps configure build run test bench clean
+BENCH_DIR  ?= build-bench
 
 all: build
 
@@ -28,5 +29,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# Benchmarks build apart, optimised, so that the test build stays as it is.
+bench: deps
+	@./tools/install-deps libbenchmark-dev
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOSED_CURVE_TESTS=OFF -DCLOSED_CURVE_BENCHMARKS=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_paint
+	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR) $(BENCH_DIR)/bin/bench_paint
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR)
