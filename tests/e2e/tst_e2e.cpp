@@ -1,5 +1,6 @@
 // The real program in a real X server, driven and watched from outside as a user would.
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -27,6 +28,19 @@ QString Run(const QString& Program, const QStringList& Arguments, int TimeoutMs 
 }
 
 QString Xdotool(const QStringList& Arguments) { return Run(QStringLiteral("xdotool"), Arguments); }
+
+// The program runs beside the test at its own pace: what it shows is waited for, never assumed.
+template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Holds()) {
+        if (Timer.elapsed() > TimeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
 
 QRect WindowGeometry(const QString& Window)
 {
@@ -95,15 +109,15 @@ class TestEndToEnd : public QObject
         if (Window.isEmpty())
             return false;
         Client = WindowGeometry(Window);
-        QImage Last;
-        for (int Try = 0; Try < 50; ++Try) {
+        // Painted: the start picture's top handle on the white field.
+        if (!WaitFor([this] { return Panel().pixel(150, 50) == Black && Panel().pixel(0, 0) == White; }))
+            return false;
+        QImage Last = Panel();
+        return WaitFor([this, &Last] {
             QTest::qWait(100);
             const QImage Now = Panel();
-            if (Now == Last)
-                return true;
-            Last = Now;
-        }
-        return false;
+            return std::exchange(Last, Now) == Now;
+        });
     }
 
     QRect PanelOnScreen() const { return {Client.topLeft() + PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)}; }
@@ -112,12 +126,7 @@ class TestEndToEnd : public QObject
     // The panel alone, since the spin box's caret blinks.
     bool WaitForChange(const QImage& Before)
     {
-        for (int Try = 0; Try < 100; ++Try) {
-            if (Panel() != Before)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return WaitFor([this, &Before] { return Panel() != Before; });
     }
 
     // A left press on the point at Handle, followed by a small move that shows the drag has begun.
@@ -225,6 +234,7 @@ private slots:
         const QPoint Panel0 = PanelOnScreen().topLeft();
         for (int Step = 1; Step <= 6; ++Step)
             MoveMouseTo(Panel0.x() + 150 + 10 * Step, Panel0.y() + 50 + 7 * Step);
+        QTRY_COMPARE(Panel().pixel(210, 92), Black);
         const QImage Before = Panel();
         Xdotool({"mouseup", "1"});
         MoveMouseTo(0, 0);
@@ -255,12 +265,10 @@ private slots:
             QVERIFY(Inside.contains(MouseLocation()));
         }
         // The point followed the pointer into the panel's bottom-right corner.
-        QTest::qWait(200);
-        QCOMPARE(Panel().pixel(Inside.width() - 1, Inside.height() - 1), Black);
+        QTRY_COMPARE(Panel().pixel(Inside.width() - 1, Inside.height() - 1), Black);
 
         Xdotool({"mouseup", "1"});
-        QTest::qWait(200);
-        QCOMPARE(MoveMouseTo(0, 0), QPoint(0, 0));
+        QTRY_COMPARE(MoveMouseTo(0, 0), QPoint(0, 0));
         QCOMPARE(MoveMouseTo(Screen.right(), Screen.bottom()), Screen.bottomRight());
     }
 
@@ -276,7 +284,7 @@ private slots:
 
         // Shown again, the window has let go of the point: it stays in the corner it was dragged to.
         Xdotool({"windowmap", "--sync", Window});
-        QTest::qWait(200);
+        QTRY_COMPARE(Panel().pixel(0, 0), Black);
         const QPoint Over = PanelOnScreen().topLeft() + QPoint(100, 100);
         for (int Step = 0; Step < 5; ++Step)
             MoveMouseTo(Over.x() + 10 * Step, Over.y());
@@ -295,8 +303,7 @@ private slots:
         const QImage Before = Panel();
         Xdotool({"key", "ctrl+a", "BackSpace"});
         Xdotool({"type", "200"});
-        QVERIFY(WaitForChange(Before));
-        QTest::qWait(300);
+        QTRY_COMPARE(Panel().pixel(250, 50), Red);
         Save(Screenshot(Client), QStringLiteral("tension-200"));
         const QImage Image = Panel();
         QCOMPARE(Image.pixel(250, 50), Red);
