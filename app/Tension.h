@@ -6,7 +6,10 @@
 #include <limits>
 
 // v / 100, divided in extended precision and stored as the nearest 32-bit float.
-inline float TensionFromSpinValue(int32_t Value) { return static_cast<float>(static_cast<long double>(Value) / 100.0L); }
+inline float TensionFromSpinValue(int32_t Value)
+{
+    return static_cast<float>(static_cast<long double>(Value) / 100.0L);
+}
 
 // t × 100, truncated toward zero; out-of-range or non-numbers become the nearest 32-bit integer, or 0.
 inline int32_t SpinValueFromTension(float Tension)

@@ -129,7 +129,11 @@ void SplineAndCut(benchmark::State& State)
 
 } // namespace
 
-BENCHMARK(PanelPaint)->Args({354, 292, 0})->Args({354, 292, 1})->Args({3830, 2115, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelPaint)
+    ->Args({354, 292, 0})
+    ->Args({354, 292, 1})
+    ->Args({3830, 2115, 0})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(QtPeerPaint)->Args({354, 292})->Args({3830, 2115})->Unit(benchmark::kMicrosecond);
 BENCHMARK(FloorFill)->Args({354, 292})->Args({3830, 2115})->Unit(benchmark::kMicrosecond);
 BENCHMARK(DragMove)->Unit(benchmark::kMicrosecond);

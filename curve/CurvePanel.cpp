@@ -107,5 +107,6 @@ void TMyPanel::EndDrag()
 
 TPoint TMyPanel::InDragArea(int X, int Y) const
 {
-    return {std::clamp(X, 0, std::max(FDragArea.Width() - 1, 0)), std::clamp(Y, 0, std::max(FDragArea.Height() - 1, 0))};
+    return {std::clamp(X, 0, std::max(FDragArea.Width() - 1, 0)),
+            std::clamp(Y, 0, std::max(FDragArea.Height() - 1, 0))};
 }

@@ -19,8 +19,14 @@ struct TDeviceContext
 
 QColor ToQColor(TColor Color);
 QFont ToQFont(const TFont& Font);
-inline QString ToQString(const std::string& Text) { return QString::fromUtf8(Text.data(), qsizetype(Text.size())); }
-inline std::string ToStdString(const QString& Text) { return Text.toStdString(); }
+inline QString ToQString(const std::string& Text)
+{
+    return QString::fromUtf8(Text.data(), qsizetype(Text.size()));
+}
+inline std::string ToStdString(const QString& Text)
+{
+    return Text.toStdString();
+}
 
 // Every widget under a control knows that control until the control lets go of it.
 class TControlWidget
@@ -44,7 +50,10 @@ public:
     {
         Control->MouseDown(Button, Shift, X, Y);
     }
-    static void MouseMove(TControl* Control, TShiftState Shift, int X, int Y) { Control->MouseMove(Shift, X, Y); }
+    static void MouseMove(TControl* Control, TShiftState Shift, int X, int Y)
+    {
+        Control->MouseMove(Shift, X, Y);
+    }
     static void MouseUp(TControl* Control, TMouseButton Button, TShiftState Shift, int X, int Y)
     {
         Control->MouseUp(Button, Shift, X, Y);

@@ -73,14 +73,38 @@ void TControl::SetParent(TWinControl* Value)
     AnchorsChanged();
 }
 
-int TControl::Left() const { return FWidget->x(); }
-int TControl::Top() const { return FWidget->y(); }
-int TControl::Width() const { return FWidget->isWindow() ? FWidget->frameGeometry().width() : FWidget->width(); }
-int TControl::Height() const { return FWidget->isWindow() ? FWidget->frameGeometry().height() : FWidget->height(); }
-void TControl::SetLeft(int Value) { SetBounds(Value, Top(), Width(), Height()); }
-void TControl::SetTop(int Value) { SetBounds(Left(), Value, Width(), Height()); }
-void TControl::SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
-void TControl::SetHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
+int TControl::Left() const
+{
+    return FWidget->x();
+}
+int TControl::Top() const
+{
+    return FWidget->y();
+}
+int TControl::Width() const
+{
+    return FWidget->isWindow() ? FWidget->frameGeometry().width() : FWidget->width();
+}
+int TControl::Height() const
+{
+    return FWidget->isWindow() ? FWidget->frameGeometry().height() : FWidget->height();
+}
+void TControl::SetLeft(int Value)
+{
+    SetBounds(Value, Top(), Width(), Height());
+}
+void TControl::SetTop(int Value)
+{
+    SetBounds(Left(), Value, Width(), Height());
+}
+void TControl::SetWidth(int Value)
+{
+    SetBounds(Left(), Top(), Value, Height());
+}
+void TControl::SetHeight(int Value)
+{
+    SetBounds(Left(), Top(), Width(), Value);
+}
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
@@ -98,8 +122,14 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     AnchorsChanged();
 }
 
-int TControl::ClientWidth() const { return FWidget->width(); }
-int TControl::ClientHeight() const { return FWidget->height(); }
+int TControl::ClientWidth() const
+{
+    return FWidget->width();
+}
+int TControl::ClientHeight() const
+{
+    return FWidget->height();
+}
 
 void TControl::SetClientWidth(int Value)
 {
@@ -157,7 +187,10 @@ void TControl::SetColor(TColor Value)
     ColorChanged();
 }
 
-void TControl::ColorChanged() { Invalidate(); }
+void TControl::ColorChanged()
+{
+    Invalidate();
+}
 
 void TControl::SetParentFont(bool Value)
 {
@@ -170,7 +203,10 @@ void TControl::SetParentFont(bool Value)
     FontChanged();
 }
 
-void TControl::FontChanged() { FWidget->setFont(ToQFont(FFont)); }
+void TControl::FontChanged()
+{
+    FWidget->setFont(ToQFont(FFont));
+}
 
 void TControl::SetCaption(const std::string& Value)
 {
@@ -188,8 +224,14 @@ void TControl::SetVisible(bool Value)
         FWidget->setVisible(Value);
 }
 
-void TControl::Invalidate() { FWidget->update(); }
-void TControl::Repaint() { FWidget->repaint(); }
+void TControl::Invalidate()
+{
+    FWidget->update();
+}
+void TControl::Repaint()
+{
+    FWidget->repaint();
+}
 
 TPoint TControl::ClientToScreen(TPoint Point) const
 {
@@ -249,8 +291,14 @@ bool TWinControl::CanFocus() const
     return Widget()->isEnabled() && Visible() && Widget()->focusPolicy() != Qt::NoFocus;
 }
 
-bool TWinControl::Focused() const { return Widget()->hasFocus(); }
-void TWinControl::SetFocus() { Widget()->setFocus(Qt::OtherFocusReason); }
+bool TWinControl::Focused() const
+{
+    return Widget()->hasFocus();
+}
+void TWinControl::SetFocus()
+{
+    Widget()->setFocus(Qt::OtherFocusReason);
+}
 
 void TWinControl::SetParentDoubleBuffered(bool Value)
 {

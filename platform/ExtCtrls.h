@@ -3,7 +3,13 @@
 
 #include "platform/Controls.h"
 
-enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum TBevelCut
+{
+    bvNone,
+    bvLowered,
+    bvRaised,
+    bvSpace
+};
 
 class TCustomPanel : public TCustomControl
 {

@@ -66,7 +66,10 @@ void TForm::SetActiveControl(TWinControl* Control)
         Control->SetFocus();
 }
 
-void TForm::Close() { Widget()->close(); }
+void TForm::Close()
+{
+    Widget()->close();
+}
 
 void TForm::AfterConstruction()
 {
@@ -74,7 +77,10 @@ void TForm::AfterConstruction()
         OnCreate(this);
 }
 
-void TForm::CaptionChanged() { Widget()->setWindowTitle(ToQString(Caption())); }
+void TForm::CaptionChanged()
+{
+    Widget()->setWindowTitle(ToQString(Caption()));
+}
 
 void TForm::VisibleChanging(bool Value)
 {
@@ -132,8 +138,14 @@ void TApplication::Run()
     QApplication::exec();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
-void TApplication::Terminate() { QCoreApplication::quit(); }
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+void TApplication::Terminate()
+{
+    QCoreApplication::quit();
+}
 
 struct TPlatform::TState
 {

@@ -36,9 +36,15 @@ namespace {
 
 int StartCount = 0;
 
-bool Started() { return StartCount > 0; }
+bool Started()
+{
+    return StartCount > 0;
+}
 
-QColor ColorOf(ARGB Color) { return QColor::fromRgba(Color); }
+QColor ColorOf(ARGB Color)
+{
+    return QColor::fromRgba(Color);
+}
 
 // Pixel centres lie on integer coordinates, so strokes go through the middle of the pixels they name.
 constexpr qreal PixelCentre = 0.5;
@@ -71,7 +77,10 @@ TBoxD VisibleBox(const GpGraphics& Graphics, const GpPen& Pen)
     return {-Margin, -Margin, Graphics.Width + Margin, Graphics.Height + Margin};
 }
 
-QPointF ToQPointF(TPointD P) { return {P.X, P.Y}; }
+QPointF ToQPointF(TPointD P)
+{
+    return {P.X, P.Y};
+}
 
 QPainterPath ClippedPath(const GpPath& Path, const TBoxD& Visible)
 {
@@ -93,7 +102,9 @@ QPainterPath ClippedPath(const GpPath& Path, const TBoxD& Visible)
                 Result.moveTo(ToQPointF(Piece.End));
                 Broken = true;
                 break;
-            case TPieceKind::Line: Result.lineTo(ToQPointF(Piece.End)); break;
+            case TPieceKind::Line:
+                Result.lineTo(ToQPointF(Piece.End));
+                break;
             case TPieceKind::Cubic:
                 Result.cubicTo(ToQPointF(Piece.C1), ToQPointF(Piece.C2), ToQPointF(Piece.End));
                 break;
@@ -124,7 +135,10 @@ template <typename T> GpStatus Delete(T* Object)
     return Ok;
 }
 
-bool Usable(const GpGraphics* Graphics) { return Started() && Graphics && Graphics->Painter; }
+bool Usable(const GpGraphics* Graphics)
+{
+    return Started() && Graphics && Graphics->Painter;
+}
 
 } // namespace
 
@@ -156,7 +170,10 @@ GpStatus GdipCreateFromHDC(HDC DC, GpGraphics** Graphics)
     return Create(Graphics, DC->Painter, DC->Width, DC->Height);
 }
 
-GpStatus GdipDeleteGraphics(GpGraphics* Graphics) { return Delete(Graphics); }
+GpStatus GdipDeleteGraphics(GpGraphics* Graphics)
+{
+    return Delete(Graphics);
+}
 
 GpStatus GdipGraphicsClear(GpGraphics* Graphics, ARGB Color)
 {
@@ -196,13 +213,25 @@ GpStatus GdipSetPenWidth(GpPen* Pen, float Width)
     return Ok;
 }
 
-GpStatus GdipDeletePen(GpPen* Pen) { return Delete(Pen); }
+GpStatus GdipDeletePen(GpPen* Pen)
+{
+    return Delete(Pen);
+}
 
-GpStatus GdipCreateSolidFill(ARGB Color, GpSolidFill** Brush) { return Create(Brush, GpBrush{Color}); }
+GpStatus GdipCreateSolidFill(ARGB Color, GpSolidFill** Brush)
+{
+    return Create(Brush, GpBrush{Color});
+}
 
-GpStatus GdipDeleteBrush(GpBrush* Brush) { return Delete(static_cast<GpSolidFill*>(Brush)); }
+GpStatus GdipDeleteBrush(GpBrush* Brush)
+{
+    return Delete(static_cast<GpSolidFill*>(Brush));
+}
 
-GpStatus GdipCreatePath(GpFillMode FillMode, GpPath** Path) { return Create(Path, FillMode, std::vector<GpPath::Figure>{}); }
+GpStatus GdipCreatePath(GpFillMode FillMode, GpPath** Path)
+{
+    return Create(Path, FillMode, std::vector<GpPath::Figure>{});
+}
 
 GpStatus GdipAddPathClosedCurve2I(GpPath* Path, const GpPoint* Points, int Count, float Tension)
 {
@@ -212,7 +241,10 @@ GpStatus GdipAddPathClosedCurve2I(GpPath* Path, const GpPoint* Points, int Count
     return Ok;
 }
 
-GpStatus GdipDeletePath(GpPath* Path) { return Delete(Path); }
+GpStatus GdipDeletePath(GpPath* Path)
+{
+    return Delete(Path);
+}
 
 GpStatus GdipDrawPath(GpGraphics* Graphics, GpPen* Pen, GpPath* Path)
 {

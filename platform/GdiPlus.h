@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-enum GpStatus {
+enum GpStatus
+{
     Ok = 0,
     GenericError = 1,
     InvalidParameter = 2,
@@ -18,8 +19,17 @@ enum GpStatus {
     GdiplusNotInitialized = 18,
 };
 
-enum GpUnit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2 };
-enum GpFillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+enum GpUnit
+{
+    UnitWorld = 0,
+    UnitDisplay = 1,
+    UnitPixel = 2
+};
+enum GpFillMode
+{
+    FillModeAlternate = 0,
+    FillModeWinding = 1
+};
 
 using ARGB = uint32_t;
 using ULONG_PTR = uintptr_t;

@@ -31,7 +31,8 @@ xcb_window_t RootWindow(xcb_connection_t* C)
 // Qt holds an implicit XInput 2 grab from the press on, under which no core grab succeeds.
 void ReleaseQtPressGrab(xcb_connection_t* C)
 {
-    auto* Reply = xcb_input_xi_get_client_pointer_reply(C, xcb_input_xi_get_client_pointer(C, XCB_NONE), nullptr);
+    auto* Reply =
+        xcb_input_xi_get_client_pointer_reply(C, xcb_input_xi_get_client_pointer(C, XCB_NONE), nullptr);
     if (!Reply)
         return;
     if (Reply->set)
@@ -54,7 +55,8 @@ bool Confine(xcb_connection_t* C, const TRect& Rect)
     const xcb_window_t Root = RootWindow(C);
     // The pointer rests in the program's window over the rectangle while it is confined, so events
     // keep going there; the grab window only matters for events elsewhere.
-    QWindow* Active = QGuiApplication::topLevelAt(QPoint(Rect.Left + Rect.Width() / 2, Rect.Top + Rect.Height() / 2));
+    QWindow* Active =
+        QGuiApplication::topLevelAt(QPoint(Rect.Left + Rect.Width() / 2, Rect.Top + Rect.Height() / 2));
     if (!Active)
         Active = QGuiApplication::focusWindow();
     if (Root == XCB_NONE || !Active || Rect.Width() <= 0 || Rect.Height() <= 0)
@@ -62,9 +64,9 @@ bool Confine(xcb_connection_t* C, const TRect& Rect)
 
     ConfineWindow = xcb_generate_id(C);
     const uint32_t Values[] = {1};
-    xcb_create_window(C, 0, ConfineWindow, Root, int16_t(Rect.Left), int16_t(Rect.Top), uint16_t(Rect.Width()),
-                      uint16_t(Rect.Height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                      XCB_CW_OVERRIDE_REDIRECT, Values);
+    xcb_create_window(C, 0, ConfineWindow, Root, int16_t(Rect.Left), int16_t(Rect.Top),
+                      uint16_t(Rect.Width()), uint16_t(Rect.Height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, Values);
     const uint32_t Below[] = {XCB_STACK_MODE_BELOW};
     xcb_configure_window(C, ConfineWindow, XCB_CONFIG_WINDOW_STACK_MODE, Below);
     xcb_map_window(C, ConfineWindow);

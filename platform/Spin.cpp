@@ -92,7 +92,8 @@ protected:
     void focusOutEvent(QFocusEvent* Event) override
     {
         QAbstractSpinBox::focusOutEvent(Event);
-        const bool Leaves = Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason;
+        const bool Leaves =
+            Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason;
         if (auto* Spin = Owner(); Spin && Leaves)
             Spin->DoExit();
     }
@@ -102,7 +103,8 @@ private:
 
     bool WouldChange(const TSpinEdit& Spin, int Steps) const
     {
-        const int Target = SteppedSpinValue(Spin.Value(), Steps, Spin.Increment(), Spin.MinValue(), Spin.MaxValue());
+        const int Target =
+            SteppedSpinValue(Spin.Value(), Steps, Spin.Increment(), Spin.MinValue(), Spin.MaxValue());
         return lineEdit()->text() != QString::number(Target);
     }
 };
@@ -125,21 +127,36 @@ void TSpinEdit::ReadDefinition(const TSpinEditDefinition& Definition)
     SetValue(Definition.Value);
 }
 
-TSpinWidget* TSpinEdit::SpinWidget() const { return static_cast<TSpinWidget*>(Widget()); }
+TSpinWidget* TSpinEdit::SpinWidget() const
+{
+    return static_cast<TSpinWidget*>(Widget());
+}
 
 int TSpinEdit::Value() const
 {
     return ParseSpinValue(Text()).value_or(FMinValue);
 }
 
-void TSpinEdit::SetValue(int Value) { SetText(std::to_string(ClampedSpinValue(Value, FMinValue, FMaxValue))); }
+void TSpinEdit::SetValue(int Value)
+{
+    SetText(std::to_string(ClampedSpinValue(Value, FMinValue, FMaxValue)));
+}
 
-std::string TSpinEdit::Text() const { return ToStdString(SpinWidget()->Editor()->text()); }
+std::string TSpinEdit::Text() const
+{
+    return ToStdString(SpinWidget()->Editor()->text());
+}
 
 // Qt's line edit raises no change when the text stays the same.
-void TSpinEdit::SetText(const std::string& Value) { SpinWidget()->Editor()->setText(ToQString(Value)); }
+void TSpinEdit::SetText(const std::string& Value)
+{
+    SpinWidget()->Editor()->setText(ToQString(Value));
+}
 
-void TSpinEdit::Step(int Steps) { SetText(std::to_string(SteppedSpinValue(Value(), Steps, FIncrement, FMinValue, FMaxValue))); }
+void TSpinEdit::Step(int Steps)
+{
+    SetText(std::to_string(SteppedSpinValue(Value(), Steps, FIncrement, FMinValue, FMaxValue)));
+}
 
 void TSpinEdit::Change()
 {

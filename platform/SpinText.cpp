@@ -40,8 +40,8 @@ int32_t ClampedSpinValue(int64_t Value, int32_t MinValue, int32_t MaxValue)
 {
     if (MinValue != MaxValue)
         return static_cast<int32_t>(std::clamp<int64_t>(Value, MinValue, MaxValue));
-    return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t SteppedSpinValue(int32_t Value, int32_t Steps, int32_t Increment, int32_t MinValue, int32_t MaxValue)

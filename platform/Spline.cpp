@@ -10,9 +10,15 @@ TPointD Along(TPointD From, double Factor, TPointD A, TPointD B)
     return {From.X + Factor * (A.X - B.X), From.Y + Factor * (A.Y - B.Y)};
 }
 
-TPointD Mid(TPointD A, TPointD B) { return {(A.X + B.X) / 2, (A.Y + B.Y) / 2}; }
+TPointD Mid(TPointD A, TPointD B)
+{
+    return {(A.X + B.X) / 2, (A.Y + B.Y) / 2};
+}
 
-bool Finite(TPointD P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
+bool Finite(TPointD P)
+{
+    return std::isfinite(P.X) && std::isfinite(P.Y);
+}
 
 TBoxD Hull(const TCubicSegment& S)
 {
@@ -79,7 +85,8 @@ TPointD CubicPoint(const TCubicSegment& S, double T)
 {
     const double U = 1 - T;
     const double A = U * U * U, B = 3 * U * U * T, C = 3 * U * T * T, D = T * T * T;
-    return {A * S.P0.X + B * S.C1.X + C * S.C2.X + D * S.P3.X, A * S.P0.Y + B * S.C1.Y + C * S.C2.Y + D * S.P3.Y};
+    return {A * S.P0.X + B * S.C1.X + C * S.C2.X + D * S.P3.X,
+            A * S.P0.Y + B * S.C1.Y + C * S.C2.Y + D * S.P3.Y};
 }
 
 TPointD ClampToBox(TPointD Point, const TBoxD& Box)
@@ -96,7 +103,8 @@ TBoxD ReachAround(const TBoxD& Visible)
 void AppendClippedSegment(const TCubicSegment& Segment, const TBoxD& Visible, const TBoxD& Reach,
                           std::vector<TPathPiece>& Pieces)
 {
-    const bool IsFinite = Finite(Segment.P0) && Finite(Segment.C1) && Finite(Segment.C2) && Finite(Segment.P3);
+    const bool IsFinite =
+        Finite(Segment.P0) && Finite(Segment.C1) && Finite(Segment.C2) && Finite(Segment.P3);
     if (!IsFinite) {
         Pieces.push_back({TPieceKind::Move, {}, {}, ClampToBox(Segment.P3, Reach)});
         return;

@@ -32,7 +32,12 @@ struct TBoxD
     double Bottom = 0;
 };
 
-enum class TPieceKind { Move, Line, Cubic };
+enum class TPieceKind
+{
+    Move,
+    Line,
+    Cubic
+};
 
 struct TPathPiece
 {

@@ -60,21 +60,62 @@ private:
     uint32_t FBits = 0;
 };
 
-enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+enum TShiftStateItem
+{
+    ssShift,
+    ssAlt,
+    ssCtrl,
+    ssLeft,
+    ssRight,
+    ssMiddle,
+    ssDouble
+};
 using TShiftState = TSet<TShiftStateItem>;
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TMouseButton
+{
+    mbLeft,
+    mbRight,
+    mbMiddle
+};
 
-enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+enum TAnchorKind
+{
+    akLeft,
+    akTop,
+    akRight,
+    akBottom
+};
 using TAnchors = TSet<TAnchorKind>;
 
-enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+enum TBorderIcon
+{
+    biSystemMenu,
+    biMinimize,
+    biMaximize,
+    biHelp
+};
 using TBorderIcons = TSet<TBorderIcon>;
 
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-                 poMainFormCenter, poOwnerFormCenter };
+enum TPosition
+{
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+enum TFontStyle
+{
+    fsBold,
+    fsItalic,
+    fsUnderline,
+    fsStrikeOut
+};
 using TFontStyles = TSet<TFontStyle>;
 
 using TFontCharset = uint8_t;
@@ -93,7 +134,8 @@ constexpr TColor clBtnHighlight = 0xFF000014;
 
 class TObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 // A device context: the surface a control paints on during one paint.

@@ -11,21 +11,30 @@ namespace {
 QPalette::ColorRole SystemColorRole(unsigned Index)
 {
     switch (Index) {
-    case 5: return QPalette::Base;
-    case 8: return QPalette::WindowText;
-    case 16: return QPalette::Dark;
-    case 20: return QPalette::Light;
-    default: return QPalette::Window;
+    case 5:
+        return QPalette::Base;
+    case 8:
+        return QPalette::WindowText;
+    case 16:
+        return QPalette::Dark;
+    case 20:
+        return QPalette::Light;
+    default:
+        return QPalette::Window;
     }
 }
 
 std::optional<TMouseButton> ToMouseButton(Qt::MouseButton Button)
 {
     switch (Button) {
-    case Qt::LeftButton: return mbLeft;
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return std::nullopt;
+    case Qt::LeftButton:
+        return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -51,7 +60,10 @@ TShiftState ShiftOf(const QMouseEvent* Event, bool DoubleClick)
     return Shift;
 }
 
-int PixelOf(qreal Coordinate) { return static_cast<int>(std::floor(Coordinate)); }
+int PixelOf(qreal Coordinate)
+{
+    return static_cast<int>(std::floor(Coordinate));
+}
 
 } // namespace
 
@@ -120,8 +132,14 @@ void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
                               PixelOf(Event->position().y()));
 }
 
-void TWindowWidget::mousePressEvent(QMouseEvent* Event) { Press(Event, false); }
-void TWindowWidget::mouseDoubleClickEvent(QMouseEvent* Event) { Press(Event, true); }
+void TWindowWidget::mousePressEvent(QMouseEvent* Event)
+{
+    Press(Event, false);
+}
+void TWindowWidget::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    Press(Event, true);
+}
 
 void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
 {
@@ -151,7 +169,10 @@ void TWindowWidget::resizeEvent(QResizeEvent*)
         TControlBridge::Resized(WinControl());
 }
 
-void TWindowWidget::hideEvent(QHideEvent*) { LoseMouse(); }
+void TWindowWidget::hideEvent(QHideEvent*)
+{
+    LoseMouse();
+}
 
 // Activation reaches every widget of the window, the panels inside it too.
 bool TWindowWidget::event(QEvent* Event)

@@ -20,7 +20,10 @@ constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Red = 0xFFFF0000;
 constexpr QRgb Black = 0xFF000000;
 
-inline void ResetCurvePoints() { std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints); }
+inline void ResetCurvePoints()
+{
+    std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
+}
 
 class TCountingPanel : public TMyPanel
 {
@@ -70,7 +73,10 @@ struct THostedPanel
     TCountingPanel* Panel = nullptr;
 };
 
-inline QImage Grab(TControl* Control) { return Control->Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+inline QImage Grab(TControl* Control)
+{
+    return Control->Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 // Points along the closed curve through Points, from the cardinal spline's formula: segment i from Pi to
 // Pi+1 with control points Pi + T/3·(Pi+1 − Pi−1) and Pi+1 − T/3·(Pi+2 − Pi). Besides even steps, the

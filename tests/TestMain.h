@@ -5,10 +5,10 @@
 
 #include <QTest>
 
-#define CLOSED_CURVE_TEST_MAIN(TestClass)                                                                     \
-    int main(int argc, char** argv)                                                                           \
-    {                                                                                                         \
-        TPlatform Platform(argc, argv);                                                                       \
-        TestClass Test;                                                                                       \
-        return QTest::qExec(&Test, argc, argv);                                                               \
+#define CLOSED_CURVE_TEST_MAIN(TestClass)                                                                    \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        TPlatform Platform(argc, argv);                                                                      \
+        TestClass Test;                                                                                      \
+        return QTest::qExec(&Test, argc, argv);                                                              \
     }

@@ -12,7 +12,10 @@ Q_DECLARE_METATYPE(QList<float>)
 
 namespace {
 
-bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+bool SameBits(float A, float B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
 
 } // namespace
 
@@ -45,7 +48,8 @@ private slots:
         QTest::newRow("zero") << QList<float>{0.0f} << QList<int>{1};
         QTest::newRow("negative") << QList<float>{-0.05f} << QList<int>{1};
         QTest::newRow("above the spin box's range") << QList<float>{9.99f} << QList<int>{1};
-        QTest::newRow("largest the spin box delivers") << QList<float>{float(2147483647 / 100.0)} << QList<int>{1};
+        QTest::newRow("largest the spin box delivers")
+            << QList<float>{float(2147483647 / 100.0)} << QList<int>{1};
         QTest::newRow("away and back") << QList<float>{1.2f, 0.5f} << QList<int>{1, 1};
     }
 

@@ -13,14 +13,28 @@ namespace {
 
 struct TMouseStep
 {
-    enum { Press, Move, Release } Kind;
+    enum
+    {
+        Press,
+        Move,
+        Release
+    } Kind;
     Qt::MouseButton Button;
     QPoint Position;
 };
 
-TMouseStep Press(QPoint P, Qt::MouseButton B = Qt::LeftButton) { return {TMouseStep::Press, B, P}; }
-TMouseStep Move(QPoint P) { return {TMouseStep::Move, Qt::NoButton, P}; }
-TMouseStep Release(QPoint P, Qt::MouseButton B = Qt::LeftButton) { return {TMouseStep::Release, B, P}; }
+TMouseStep Press(QPoint P, Qt::MouseButton B = Qt::LeftButton)
+{
+    return {TMouseStep::Press, B, P};
+}
+TMouseStep Move(QPoint P)
+{
+    return {TMouseStep::Move, Qt::NoButton, P};
+}
+TMouseStep Release(QPoint P, Qt::MouseButton B = Qt::LeftButton)
+{
+    return {TMouseStep::Release, B, P};
+}
 
 } // namespace
 
@@ -38,9 +52,15 @@ class TestDragging : public QObject
     {
         for (const TMouseStep& Step : Steps) {
             switch (Step.Kind) {
-            case TMouseStep::Press: QTest::mousePress(Surface(), Step.Button, {}, Step.Position); break;
-            case TMouseStep::Move: QTest::mouseMove(Surface(), Step.Position); break;
-            case TMouseStep::Release: QTest::mouseRelease(Surface(), Step.Button, {}, Step.Position); break;
+            case TMouseStep::Press:
+                QTest::mousePress(Surface(), Step.Button, {}, Step.Position);
+                break;
+            case TMouseStep::Move:
+                QTest::mouseMove(Surface(), Step.Position);
+                break;
+            case TMouseStep::Release:
+                QTest::mouseRelease(Surface(), Step.Button, {}, Step.Position);
+                break;
             }
         }
     }
@@ -102,19 +122,21 @@ private slots:
                                  Move({100, 100})}
             << 2 << false << Start;
         QTest::newRow("middle press on a handle grabs nothing")
-            << QList<TMouseStep>{Press({150, 50}, Qt::MiddleButton), Move({100, 100})} << -1 << false << Start;
+            << QList<TMouseStep>{Press({150, 50}, Qt::MiddleButton), Move({100, 100})} << -1 << false
+            << Start;
         QTest::newRow("right release during a left drag ends it")
             << QList<TMouseStep>{Press({50, 150}), Move({60, 160}), Press({60, 160}, Qt::RightButton),
                                  Release({60, 160}, Qt::RightButton), Move({90, 190})}
             << 3 << false << With(3, {60, 160});
         QTest::newRow("a missed press leaves every point and later moves change nothing")
-            << QList<TMouseStep>{Press({100, 100}), Move({150, 50}), Move({200, 200})} << -1 << false << Start;
+            << QList<TMouseStep>{Press({100, 100}), Move({150, 50}), Move({200, 200})} << -1 << false
+            << Start;
         QTest::newRow("a missed press after a drag sets the index back to -1")
             << QList<TMouseStep>{Press({150, 50}), Release({150, 50}), Press({100, 100})} << -1 << false
             << Start;
         QTest::newRow("two points on one spot: the lower index is grabbed")
-            << QList<TMouseStep>{Press({250, 150}), Move({150, 50}), Release({150, 50}), Press({150, 50})} << 0
-            << true << With(1, {150, 50});
+            << QList<TMouseStep>{Press({250, 150}), Move({150, 50}), Release({150, 50}), Press({150, 50})}
+            << 0 << true << With(1, {150, 50});
         QTest::newRow("and so it is when the higher one was dragged onto the lower")
             << QList<TMouseStep>{Press({150, 50}), Move({50, 150}), Release({50, 150}), Press({52, 152})} << 0
             << true << With(0, {50, 150});

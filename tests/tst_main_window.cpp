@@ -13,7 +13,10 @@ using namespace Support;
 
 namespace {
 
-QRect Bounds(TControl* Control) { return {Control->Left(), Control->Top(), Control->Width(), Control->Height()}; }
+QRect Bounds(TControl* Control)
+{
+    return {Control->Left(), Control->Top(), Control->Width(), Control->Height()};
+}
 
 } // namespace
 
@@ -39,7 +42,8 @@ private slots:
 
     void windowAsDefined()
     {
-        QCOMPARE(QString::fromStdString(Form1->Caption()), QString::fromUtf8("AddClosedCurve による閉じた曲線"));
+        QCOMPARE(QString::fromStdString(Form1->Caption()),
+                 QString::fromUtf8("AddClosedCurve による閉じた曲線"));
         QCOMPARE(Form1->Widget()->windowTitle(), QString::fromUtf8("AddClosedCurve による閉じた曲線"));
         QCOMPARE(Form1->ClientWidth(), 364);
         QCOMPARE(Form1->ClientHeight(), 337);

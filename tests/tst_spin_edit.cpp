@@ -26,7 +26,10 @@ struct TSpinStep
     int Changes;
 };
 
-bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+bool SameBits(float A, float B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
 
 } // namespace
 
@@ -57,9 +60,12 @@ class TestSpinEdit : public QObject
             QGuiApplication::clipboard()->setText(Argument);
             QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
         } else if (Verb == "key") {
-            const QMap<QString, Qt::Key> Keys{{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
-                                              {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},
-                                              {"A", Qt::Key_A},           {"Space", Qt::Key_Space},
+            const QMap<QString, Qt::Key> Keys{{"Up", Qt::Key_Up},
+                                              {"Down", Qt::Key_Down},
+                                              {"Return", Qt::Key_Return},
+                                              {"Enter", Qt::Key_Enter},
+                                              {"A", Qt::Key_A},
+                                              {"Space", Qt::Key_Space},
                                               {"Backspace", Qt::Key_Backspace}};
             QVERIFY(Keys.contains(Argument));
             QTest::keyClick(Box(), Keys[Argument]);
@@ -101,27 +107,28 @@ private slots:
     {
         QTest::addColumn<QList<TSpinStep>>("steps");
         const float Big = float(2147483647 / 100.0L);
-        QTest::newRow("clear, then 1, 2, 0")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 1", "1", 0.01f, 1}, {"type 2", "12", 0.12f, 1},
-                                {"type 0", "120", 1.2f, 1}};
-        QTest::newRow("300 stays, Up steps into the range")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 300", "300", 3.0f, 3}, {"key Up", "250", 2.5f, 1}};
-        QTest::newRow("-5 stays, Down steps into the range")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1},
-                                {"type -", "-", 0.0f, 1},
-                                {"type 5", "-5", -0.05f, 1},
-                                {"key Down", "0", 0.0f, 1}};
-        QTest::newRow("999 then Up")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 999", "999", 9.99f, 3}, {"key Up", "250", 2.5f, 1}};
-        QTest::newRow("up from the top does nothing")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 250", "250", 2.5f, 3}, {"key Up", "250", 2.5f, 0}};
+        QTest::newRow("clear, then 1, 2, 0") << QList<TSpinStep>{{"clear", "", 0.0f, 1},
+                                                                 {"type 1", "1", 0.01f, 1},
+                                                                 {"type 2", "12", 0.12f, 1},
+                                                                 {"type 0", "120", 1.2f, 1}};
+        QTest::newRow("300 stays, Up steps into the range") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1}, {"type 300", "300", 3.0f, 3}, {"key Up", "250", 2.5f, 1}};
+        QTest::newRow("-5 stays, Down steps into the range") << QList<TSpinStep>{{"clear", "", 0.0f, 1},
+                                                                                 {"type -", "-", 0.0f, 1},
+                                                                                 {"type 5", "-5", -0.05f, 1},
+                                                                                 {"key Down", "0", 0.0f, 1}};
+        QTest::newRow("999 then Up") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1}, {"type 999", "999", 9.99f, 3}, {"key Up", "250", 2.5f, 1}};
+        QTest::newRow("up from the top does nothing") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1}, {"type 250", "250", 2.5f, 3}, {"key Up", "250", 2.5f, 0}};
         QTest::newRow("down from the bottom does nothing")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 0", "0", 0.0f, 1}, {"key Down", "0", 0.0f, 0}};
-        QTest::newRow("steps by one") << QList<TSpinStep>{{"key Up", "51", 0.51f, 1}, {"key Down", "50", 0.5f, 1},
-                                                          {"key Down", "49", 0.49f, 1}};
-        QTest::newRow("steps from an empty box")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"key Up", "1", 0.01f, 1}, {"clear", "", 0.0f, 1},
-                                {"key Down", "0", 0.0f, 1}};
+        QTest::newRow("steps by one") << QList<TSpinStep>{
+            {"key Up", "51", 0.51f, 1}, {"key Down", "50", 0.5f, 1}, {"key Down", "49", 0.49f, 1}};
+        QTest::newRow("steps from an empty box") << QList<TSpinStep>{{"clear", "", 0.0f, 1},
+                                                                     {"key Up", "1", 0.01f, 1},
+                                                                     {"clear", "", 0.0f, 1},
+                                                                     {"key Down", "0", 0.0f, 1}};
         QTest::newRow("pasted letters stay and read as 0")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste abc", "abc", 0.0f, 1}};
         QTest::newRow("pasted Japanese stays")
@@ -130,18 +137,19 @@ private slots:
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 2147483647", "2147483647", Big, 1}};
         QTest::newRow("one past 32 bits reads as 0")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 2147483648", "2147483648", 0.0f, 1}};
-        QTest::newRow("the smallest 32-bit number")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1},
-                                {"paste -2147483648", "-2147483648", float(-2147483648.0L / 100), 1}};
+        QTest::newRow("the smallest 32-bit number") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1}, {"paste -2147483648", "-2147483648", float(-2147483648.0L / 100), 1}};
         QTest::newRow("a decimal separator can be typed; 1.5 reads as 0")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 1", "1", 0.01f, 1}, {"type .", "1.", 0.0f, 1},
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1},
+                                {"type 1", "1", 0.01f, 1},
+                                {"type .", "1.", 0.0f, 1},
                                 {"type 5", "1.5", 0.0f, 1}};
         QTest::newRow("a plus sign can be typed")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type +", "+", 0.0f, 1}, {"type 7", "+7", 0.07f, 1}};
-        QTest::newRow("Enter, Return, letters and spaces are dropped")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 7", "7", 0.07f, 1},  {"key Return", "7", 0.07f, 0},
-                                {"key Enter", "7", 0.07f, 0}, {"key A", "7", 0.07f, 0}, {"key Space", "7", 0.07f, 0},
-                                {"type x", "7", 0.07f, 0}};
+        QTest::newRow("Enter, Return, letters and spaces are dropped") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1},       {"type 7", "7", 0.07f, 1}, {"key Return", "7", 0.07f, 0},
+            {"key Enter", "7", 0.07f, 0}, {"key A", "7", 0.07f, 0},  {"key Space", "7", 0.07f, 0},
+            {"type x", "7", 0.07f, 0}};
         QTest::newRow("full-width digits are dropped")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"send ５", "", 0.0f, 0}, {"type 5", "5", 0.05f, 1}};
         QTest::newRow("control keys still edit")
@@ -212,10 +220,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("changes");
-        QTest::newRow("above") << "300" << "250" << 1;
-        QTest::newRow("below") << "-5" << "0" << 1;
-        QTest::newRow("inside") << "120" << "120" << 0;
-        QTest::newRow("no number") << "1.5" << "1.5" << 0;
+        QTest::newRow("above") << "300"
+                               << "250" << 1;
+        QTest::newRow("below") << "-5"
+                               << "0" << 1;
+        QTest::newRow("inside") << "120"
+                                << "120" << 0;
+        QTest::newRow("no number") << "1.5"
+                                   << "1.5" << 0;
     }
 
     void leavingTheBoxClampsOutOfRangeText()

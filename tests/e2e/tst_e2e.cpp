@@ -27,7 +27,10 @@ QString Run(const QString& Program, const QStringList& Arguments, int TimeoutMs 
     return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
 }
 
-QString Xdotool(const QStringList& Arguments) { return Run(QStringLiteral("xdotool"), Arguments); }
+QString Xdotool(const QStringList& Arguments)
+{
+    return Run(QStringLiteral("xdotool"), Arguments);
+}
 
 // The program runs beside the test at its own pace: what it shows is waited for, never assumed.
 template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
@@ -105,7 +108,8 @@ class TestEndToEnd : public QObject
         Program.start(QStringLiteral(CLOSED_CURVE_EXECUTABLE), {});
         if (!Program.waitForStarted())
             return false;
-        Window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^AddClosedCurve"}).split('\n').last();
+        Window =
+            Xdotool({"search", "--sync", "--onlyvisible", "--name", "^AddClosedCurve"}).split('\n').last();
         if (Window.isEmpty())
             return false;
         Client = WindowGeometry(Window);
@@ -120,7 +124,10 @@ class TestEndToEnd : public QObject
         });
     }
 
-    QRect PanelOnScreen() const { return {Client.topLeft() + PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)}; }
+    QRect PanelOnScreen() const
+    {
+        return {Client.topLeft() + PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)};
+    }
 
     // Waits until the panel's picture differs from Before, so the program has handled what came first.
     // The panel alone, since the spin box's caret blinks.
@@ -157,7 +164,10 @@ class TestEndToEnd : public QObject
         return {Values["X"], Values["Y"]};
     }
 
-    QImage Panel() { return Screenshot(Client).copy(QRect(PanelOrigin, QSize(Client.width() - 10, Client.height() - 45))); }
+    QImage Panel()
+    {
+        return Screenshot(Client).copy(QRect(PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)));
+    }
 
     void Stop()
     {
@@ -186,7 +196,8 @@ private slots:
     // A desktop set to 144 dpi, where Qt would scale by 1.5 unasked: the window keeps its pixel sizes.
     void pixelsStayPixelsOnAScaledDesktop()
     {
-        Run(QStringLiteral("xprop"), {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t144\n"});
+        Run(QStringLiteral("xprop"),
+            {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t144\n"});
         const bool Started = Start();
         Run(QStringLiteral("xprop"), {"-root", "-remove", "RESOURCE_MANAGER"});
         QVERIFY(Started);
@@ -253,12 +264,18 @@ private slots:
         QVERIFY(GrabHandle({250, 150}));
         const QRect Inside = PanelOnScreen();
         const QRect Screen = QGuiApplication::primaryScreen()->geometry();
-        const QList<QPoint> Targets{Screen.topLeft(), Screen.bottomRight(), Screen.topRight(), Screen.bottomLeft(),
-                                    Inside.topLeft() - QPoint(1, 1), Inside.bottomRight() + QPoint(1, 1),
-                                    QPoint(Inside.center().x(), 0), QPoint(Screen.right(), Inside.center().y())};
+        const QList<QPoint> Targets{Screen.topLeft(),
+                                    Screen.bottomRight(),
+                                    Screen.topRight(),
+                                    Screen.bottomLeft(),
+                                    Inside.topLeft() - QPoint(1, 1),
+                                    Inside.bottomRight() + QPoint(1, 1),
+                                    QPoint(Inside.center().x(), 0),
+                                    QPoint(Screen.right(), Inside.center().y())};
         for (QPoint Target : Targets) {
             const QPoint Location = MoveMouseTo(Target.x(), Target.y());
-            QVERIFY2(Inside.contains(Location), qPrintable(QString("pointer at %1,%2").arg(Location.x()).arg(Location.y())));
+            QVERIFY2(Inside.contains(Location),
+                     qPrintable(QString("pointer at %1,%2").arg(Location.x()).arg(Location.y())));
         }
         for (const char* Relative : {"-3000 0", "0 -3000", "3000 3000"}) {
             Xdotool(QStringList{"mousemove_relative", "--"} + QString(Relative).split(' '));
