@@ -32,8 +32,6 @@ class TSpinWidget final : public QAbstractSpinBox, public TControlWidget
 public:
     explicit TSpinWidget(TSpinEdit* Spin) : TControlWidget(Spin)
     {
-        setKeyboardTracking(true);
-        setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
         lineEdit()->setText(QStringLiteral("0"));
         QObject::connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
             if (auto* Spin = Owner())
