@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QScreen>
 #include <algorithm>
-#include <climits>
 
 TApplication* Application = nullptr;
 

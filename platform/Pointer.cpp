@@ -3,7 +3,6 @@
 #include "platform/Controls.h"
 
 #include <QGuiApplication>
-#include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <xcb/xcb.h>

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
