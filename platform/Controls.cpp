@@ -39,23 +39,25 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), FW
 
 TControl::~TControl()
 {
-    if (FParent) {
-        auto& Siblings = FParent->FControls;
-        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
-    }
+    LeaveParent();
     if (auto* Bridged = dynamic_cast<TControlWidget*>(FWidget))
         Bridged->Detach();
     delete FWidget;
+}
+
+void TControl::LeaveParent()
+{
+    if (!FParent)
+        return;
+    auto& Siblings = FParent->FControls;
+    Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
 }
 
 void TControl::SetParent(TWinControl* Value)
 {
     if (FParent == Value)
         return;
-    if (FParent) {
-        auto& Siblings = FParent->FControls;
-        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
-    }
+    LeaveParent();
     FParent = Value;
     if (!FParent) {
         FWidget->setParent(nullptr);

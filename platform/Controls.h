@@ -86,6 +86,7 @@ private:
     friend class TControlBridge;
     friend class TWinControl;
 
+    void LeaveParent();
     void AnchorsChanged();
     void ApplyAnchors(int ParentWidth, int ParentHeight);
 

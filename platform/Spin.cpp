@@ -101,9 +101,7 @@ private:
 
     bool WouldChange(const TSpinEdit& Spin, int Steps) const
     {
-        const int Target =
-            SteppedSpinValue(Spin.Value(), Steps, Spin.Increment(), Spin.MinValue(), Spin.MaxValue());
-        return lineEdit()->text() != QString::number(Target);
+        return lineEdit()->text() != QString::number(Spin.SteppedValue(Steps));
     }
 };
 
@@ -151,9 +149,14 @@ void TSpinEdit::SetText(const std::string& Value)
     SpinWidget()->Editor()->setText(ToQString(Value));
 }
 
+int TSpinEdit::SteppedValue(int Steps) const
+{
+    return SteppedSpinValue(Value(), Steps, FIncrement, FMinValue, FMaxValue);
+}
+
 void TSpinEdit::Step(int Steps)
 {
-    SetText(std::to_string(SteppedSpinValue(Value(), Steps, FIncrement, FMinValue, FMaxValue)));
+    SetText(std::to_string(SteppedValue(Steps)));
 }
 
 void TSpinEdit::Change()

@@ -57,6 +57,7 @@ protected:
 private:
     friend class TSpinWidget;
     TSpinWidget* SpinWidget() const;
+    int SteppedValue(int Steps) const;
 
     int FMinValue = 0;
     int FMaxValue = 0;
