@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace Support {
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Red = 0xFFFF0000;
 constexpr QRgb Black = 0xFF000000;
+
+// Floats compared bit for bit: the tension is stored exactly as written.
+inline bool SameBits(float A, float B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
 
 inline void ResetCurvePoints()
 {

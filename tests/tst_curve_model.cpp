@@ -4,20 +4,9 @@
 #include "TestMain.h"
 #include "curve/Handles.h"
 
-#include <cstring>
-
 using namespace Support;
 
 Q_DECLARE_METATYPE(QList<float>)
-
-namespace {
-
-bool SameBits(float A, float B)
-{
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
-
-} // namespace
 
 class TestCurveModel : public QObject
 {

@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <cstring>
 
 using namespace Support;
 
@@ -25,11 +24,6 @@ struct TSpinStep
     float Tension;
     int Changes;
 };
-
-bool SameBits(float A, float B)
-{
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
 
 } // namespace
 

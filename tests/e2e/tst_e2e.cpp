@@ -46,14 +46,21 @@ template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 1000
     return true;
 }
 
-QRect WindowGeometry(const QString& Window)
+// What an xdotool command prints with --shell: NAME=value lines.
+QMap<QString, int> ShellValues(const QStringList& Arguments)
 {
     QMap<QString, int> Values;
-    for (const QString& Line : Xdotool({"getwindowgeometry", "--shell", Window}).split('\n')) {
+    for (const QString& Line : Xdotool(Arguments).split('\n')) {
         const QStringList Pair = Line.split('=');
         if (Pair.size() == 2)
             Values[Pair[0]] = Pair[1].toInt();
     }
+    return Values;
+}
+
+QRect WindowGeometry(const QString& Window)
+{
+    const QMap<QString, int> Values = ShellValues({"getwindowgeometry", "--shell", Window});
     return {Values["X"], Values["Y"], Values["WIDTH"], Values["HEIGHT"]};
 }
 
@@ -156,12 +163,7 @@ class TestEndToEnd : public QObject
 
     QPoint MouseLocation()
     {
-        QMap<QString, int> Values;
-        for (const QString& Line : Xdotool({"getmouselocation", "--shell"}).split('\n')) {
-            const QStringList Pair = Line.split('=');
-            if (Pair.size() == 2)
-                Values[Pair[0]] = Pair[1].toInt();
-        }
+        const QMap<QString, int> Values = ShellValues({"getmouselocation", "--shell"});
         return {Values["X"], Values["Y"]};
     }
 
