@@ -8,7 +8,6 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(TComponent* Owner) : TForm(Owner, Form1Definition)
 {
     SpinEdit1 = new TSpinEdit(this);
-    SpinEdit1->SetName("SpinEdit1");
     SpinEdit1->SetParent(this);
     SpinEdit1->ReadDefinition(SpinEdit1Definition);
     SpinEdit1->OnChange = [this](TObject* Sender) { SpinEdit1Change(Sender); };

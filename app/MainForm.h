@@ -1,8 +1,8 @@
 #pragma once
 // The program's one window: the tension spin box above the curve panel.
 
-#include "platform/Forms.h"
-#include "platform/Spin.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/SpinEdit.h"
 
 class TMyPanel;
 

@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "platform/forms/Application.h"
 
 int main(int argc, char* argv[])
 {

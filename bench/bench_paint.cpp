@@ -3,8 +3,8 @@
 
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
-#include "platform/Forms.h"
-#include "platform/Spline.h"
+#include "platform/forms/Application.h"
+#include "platform/drawing/Spline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "curve/CurvePoints.h"
 #include "curve/Handles.h"
-#include "platform/GdiPlus.h"
-#include "platform/Pointer.h"
+#include "platform/drawing/GdiPlus.h"
+#include "platform/pointer/Pointer.h"
 
 #include <algorithm>
 
@@ -83,7 +83,7 @@ void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
     TPanel::MouseMove(Shift, X, Y);
     if (!FMoveFlag || FPointNumber == -1)
         return;
-    CurvePoints[FPointNumber] = FPointerConfined ? TPoint{X, Y} : InDragArea(X, Y);
+    CurvePoints[FPointNumber] = FPointerConfined ? TPoint{X, Y} : ClampedToDragArea(X, Y);
     Repaint();
 }
 
@@ -105,7 +105,7 @@ void TMyPanel::EndDrag()
     ClipCursor(nullptr);
 }
 
-TPoint TMyPanel::InDragArea(int X, int Y) const
+TPoint TMyPanel::ClampedToDragArea(int X, int Y) const
 {
     return {std::clamp(X, 0, std::max(FDragArea.Width() - 1, 0)),
             std::clamp(Y, 0, std::max(FDragArea.Height() - 1, 0))};

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing area: a closed curve through the points of CurvePoints, a handle on each point.
 
-#include "platform/ExtCtrls.h"
+#include "platform/forms/Panel.h"
 
 #include <cstdint>
 
@@ -31,7 +31,7 @@ protected:
 
 private:
     void EndDrag();
-    TPoint InDragArea(int X, int Y) const;
+    TPoint ClampedToDragArea(int X, int Y) const;
 
     float FCurveTension = 0.5f;
     int32_t FPointNumber = -1;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <string>
 
 struct TPoint
 {
@@ -47,12 +46,6 @@ public:
         FBits |= Bit(Item);
         return *this;
     }
-    constexpr TSet& operator>>(E Item)
-    {
-        FBits &= ~Bit(Item);
-        return *this;
-    }
-    constexpr bool Empty() const { return FBits == 0; }
     friend constexpr bool operator==(TSet, TSet) = default;
 
 private:
@@ -124,9 +117,6 @@ constexpr TFontCharset SHIFTJIS_CHARSET = 128;
 
 // 0x00BBGGRR, or a system colour: the high byte set and the colour's index in the low byte.
 using TColor = uint32_t;
-constexpr TColor clBlack = 0x00000000;
-constexpr TColor clWhite = 0x00FFFFFF;
-constexpr TColor clWindow = 0xFF000005;
 constexpr TColor clWindowText = 0xFF000008;
 constexpr TColor clBtnFace = 0xFF00000F;
 constexpr TColor clBtnShadow = 0xFF000010;
@@ -134,9 +124,6 @@ constexpr TColor clBtnHighlight = 0xFF000014;
 
 class TObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 // A device context: the surface a control paints on during one paint.
 struct TDeviceContext;

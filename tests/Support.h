@@ -4,7 +4,7 @@
 
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
-#include "platform/Forms.h"
+#include "platform/forms/Application.h"
 
 #include <QImage>
 #include <QTest>

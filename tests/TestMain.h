@@ -1,7 +1,7 @@
 #pragma once
 // Every suite runs inside the program's own platform, started as the program starts it.
 
-#include "platform/Forms.h"
+#include "platform/forms/Application.h"
 
 #include <QTest>
 

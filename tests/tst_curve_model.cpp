@@ -4,6 +4,8 @@
 #include "TestMain.h"
 #include "curve/Handles.h"
 
+#include <limits>
+
 using namespace Support;
 
 Q_DECLARE_METATYPE(QList<float>)
@@ -27,43 +29,46 @@ private slots:
             QCOMPARE(CurvePoints[I], Expected[I]);
     }
 
-    // Each write is followed by the loop running idle once: the paints it brought.
+    // Each write is followed by the loop running idle once: what the panel then holds, bit for bit, and
+    // the paints the write brought. Writes are compared as floats: -0 equals 0, and no number equals none.
     void tensionWrites_data()
     {
         QTest::addColumn<QList<float>>("writes");
+        QTest::addColumn<QList<float>>("held");
         QTest::addColumn<QList<int>>("paints");
-        QTest::newRow("the value it holds") << QList<float>{0.5f} << QList<int>{0};
-        QTest::newRow("0.29, then again") << QList<float>{0.29f, 0.29f} << QList<int>{1, 0};
-        QTest::newRow("zero") << QList<float>{0.0f} << QList<int>{1};
-        QTest::newRow("negative") << QList<float>{-0.05f} << QList<int>{1};
-        QTest::newRow("above the spin box's range") << QList<float>{9.99f} << QList<int>{1};
+        constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+        constexpr float Tiny = std::numeric_limits<float>::denorm_min();
+        QTest::newRow("the value it holds") << QList<float>{0.5f} << QList<float>{0.5f} << QList<int>{0};
+        QTest::newRow("0.29, then again")
+            << QList<float>{0.29f, 0.29f} << QList<float>{0.29f, 0.29f} << QList<int>{1, 0};
+        QTest::newRow("zero") << QList<float>{0.0f} << QList<float>{0.0f} << QList<int>{1};
+        QTest::newRow("negative zero where zero is held")
+            << QList<float>{0.0f, -0.0f} << QList<float>{0.0f, 0.0f} << QList<int>{1, 0};
+        QTest::newRow("negative") << QList<float>{-0.05f} << QList<float>{-0.05f} << QList<int>{1};
+        QTest::newRow("above the spin box's range") << QList<float>{9.99f} << QList<float>{9.99f} << QList<int>{1};
         QTest::newRow("largest the spin box delivers")
-            << QList<float>{float(2147483647 / 100.0)} << QList<int>{1};
-        QTest::newRow("away and back") << QList<float>{1.2f, 0.5f} << QList<int>{1, 1};
+            << QList<float>{float(2147483647 / 100.0)} << QList<float>{float(2147483647 / 100.0)} << QList<int>{1};
+        QTest::newRow("the smallest denormal") << QList<float>{Tiny} << QList<float>{Tiny} << QList<int>{1};
+        QTest::newRow("no number, twice") << QList<float>{NaN, NaN} << QList<float>{NaN, NaN} << QList<int>{1, 1};
+        QTest::newRow("away and back")
+            << QList<float>{1.2f, 0.5f} << QList<float>{1.2f, 0.5f} << QList<int>{1, 1};
     }
 
     void tensionWrites()
     {
         QFETCH(QList<float>, writes);
+        QFETCH(QList<float>, held);
         QFETCH(QList<int>, paints);
         THostedPanel Hosted;
         QVERIFY(Hosted.Show());
         for (qsizetype I = 0; I < writes.size(); ++I) {
             Hosted.Panel->SetCurveTension(writes[I]);
-            QVERIFY(SameBits(Hosted.Panel->CurveTension(), writes[I]));
+            QVERIFY(SameBits(Hosted.Panel->CurveTension(), held[I]));
             QCOMPARE(Hosted.Panel->Paints, 0); // scheduled, not painted at once
             QCoreApplication::processEvents();
             QCOMPARE(Hosted.Panel->Paints, paints[I]);
             Hosted.Panel->Paints = 0;
         }
-    }
-
-    void writingTheTensionStoresTheFloatAsGiven()
-    {
-        TMyPanel Panel(nullptr);
-        Panel.SetCurveTension(0.29f);
-        QVERIFY(SameBits(Panel.CurveTension(), 0.29f));
-        QCOMPARE(double(Panel.CurveTension()), 0.28999999165534973);
     }
 
     void hitRectangle_data()

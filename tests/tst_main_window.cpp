@@ -3,7 +3,8 @@
 #include "Support.h"
 #include "TestMain.h"
 #include "app/MainForm.h"
-#include "platform/Spin.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/SpinEdit.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -54,7 +55,22 @@ private slots:
         QVERIFY(Flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(Flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(Flags & Qt::WindowMaximizeButtonHint));
-        QVERIFY(Form1->Widget()->minimumSize() != Form1->Widget()->maximumSize()); // sizeable
+    }
+
+    // The frame is sizeable: the window takes a size the user drags it to, larger or smaller.
+    void sizeable_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("larger") << QSize(500, 420);
+        QTest::newRow("smaller") << QSize(120, 90);
+    }
+
+    void sizeable()
+    {
+        QFETCH(QSize, client);
+        Form1->Widget()->resize(client);
+        QCoreApplication::processEvents();
+        QCOMPARE(QSize(Form1->ClientWidth(), Form1->ClientHeight()), client);
     }
 
     void controlsAsDefined()
@@ -65,8 +81,6 @@ private slots:
         QCOMPARE(Form1->MyPanel->Owner(), Form1);
         QCOMPARE(Form1->SpinEdit1->Owner(), Form1);
         QVERIFY(Form1->MyPanel->Anchors() == (TAnchors{akLeft, akTop, akRight, akBottom}));
-        QVERIFY(Form1->DoubleBuffered());
-        QVERIFY(Form1->MyPanel->DoubleBuffered());
     }
 
     // The face the form names comes out as IPA PGothic, at the pixel heights the definition gives.

@@ -2,8 +2,8 @@
 
 #include "Support.h"
 #include "TestMain.h"
-#include "platform/Bridge.h"
-#include "platform/GdiPlus.h"
+#include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/GdiPlus.h"
 
 #include <QPainter>
 #include <QPainterPath>

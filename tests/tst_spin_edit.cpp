@@ -4,8 +4,8 @@
 #include "TestMain.h"
 #include "app/MainForm.h"
 #include "app/Tension.h"
-#include "platform/Spin.h"
-#include "platform/SpinText.h"
+#include "platform/forms/SpinEdit.h"
+#include "platform/forms/SpinText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

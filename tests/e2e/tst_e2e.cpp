@@ -261,6 +261,28 @@ private slots:
         QVERIFY(Image.pixel(150, 50) != Black);
     }
 
+    // Each frame is composed off-screen and shown whole: however soon after a move the screen is read,
+    // it holds a complete picture, never an erased panel or one with handles missing.
+    void aDragShowsOnlyWholePictures()
+    {
+        QVERIFY(Start());
+        QVERIFY(GrabHandle({150, 50}));
+        const QPoint Panel0 = PanelOnScreen().topLeft();
+        for (int Step = 1; Step <= 20; ++Step) {
+            MoveMouseTo(Panel0.x() + 150 + 5 * Step, Panel0.y() + 50 + 3 * Step);
+            const QImage Image = Panel();
+            int BlackPixels = 0;
+            for (int Y = 0; Y < Image.height(); ++Y)
+                for (int X = 0; X < Image.width(); ++X) {
+                    const QRgb Pixel = Image.pixel(X, Y);
+                    QVERIFY2(Pixel == White || Pixel == Red || Pixel == Black,
+                             qPrintable(QString("colour %1 at %2,%3").arg(Pixel, 8, 16).arg(X).arg(Y)));
+                    BlackPixels += Pixel == Black;
+                }
+            QCOMPARE(BlackPixels, 4 * 11 * 11); // four whole handles, apart from one another
+        }
+    }
+
     void pointerCannotLeaveThePanelDuringADrag()
     {
         QVERIFY(Start());

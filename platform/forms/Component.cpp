@@ -1,4 +1,4 @@
-#include "platform/Classes.h"
+#include "platform/forms/Component.h"
 
 #include <algorithm>
 

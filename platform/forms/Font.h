@@ -1,5 +1,5 @@
 #pragma once
-// Fonts and the canvas a control paints on.
+// The font a control writes its text in, and the font as a form definition gives it.
 
 #include "platform/Types.h"
 
@@ -53,14 +53,3 @@ struct TFontDefinition
 
 // Sets the font as a form definition gives it.
 void ReadFontDefinition(TFont& Font, const TFontDefinition& Definition);
-
-// Holds the device context only while its control paints.
-class TCanvas
-{
-public:
-    HDC Handle() const { return FHandle; }
-    void SetHandle(HDC Value) { FHandle = Value; }
-
-private:
-    HDC FHandle = nullptr;
-};

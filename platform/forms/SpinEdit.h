@@ -1,7 +1,7 @@
 #pragma once
 // The spin box: an edit box for an integer with up and down step buttons.
 
-#include "platform/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <string>
 
@@ -32,8 +32,6 @@ public:
     void SetMinValue(int Value) { FMinValue = Value; }
     int MaxValue() const { return FMaxValue; }
     void SetMaxValue(int Value) { FMaxValue = Value; }
-    int Increment() const { return FIncrement; }
-    void SetIncrement(int Value) { FIncrement = Value; }
 
     // The text read as an integer, not clamped; text that is no integer reads as MinValue.
     int Value() const;
@@ -61,5 +59,5 @@ private:
 
     int FMinValue = 0;
     int FMaxValue = 0;
-    int FIncrement = 1;
+    static constexpr int Increment = 1;
 };

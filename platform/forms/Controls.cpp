@@ -1,36 +1,65 @@
-#include "platform/Bridge.h"
+#include "platform/forms/Controls.h"
+
+#include "platform/drawing/DeviceContext.h"
+#include "platform/forms/Conversions.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
-void TFont::Assign(const TFont& Source)
+// The widget's side
+
+TWinControl* TControlWidget::WinControl() const
 {
-    const bool Same = FCharset == Source.FCharset && FColor == Source.FColor && FHeight == Source.FHeight &&
-                      FName == Source.FName && FStyle == Source.FStyle;
-    if (Same)
-        return;
-    FCharset = Source.FCharset;
-    FColor = Source.FColor;
-    FHeight = Source.FHeight;
-    FName = Source.FName;
-    FStyle = Source.FStyle;
-    if (OnChange)
-        OnChange();
+    return static_cast<TWinControl*>(FControl);
 }
 
-void ReadFontDefinition(TFont& Font, const TFontDefinition& Definition)
+void TControlWidget::PaintControl(HDC DC)
 {
-    Font.SetCharset(Definition.Charset);
-    Font.SetColor(Definition.Color);
-    Font.SetHeight(Definition.Height);
-    Font.SetName(Definition.Name);
-    Font.SetStyle(Definition.Style);
+    TWMEraseBkgnd Erase;
+    Erase.DC = DC;
+    WinControl()->WMEraseBkgnd(Erase);
+    WinControl()->PaintWindow(DC);
+}
+
+void TControlWidget::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    FControl->MouseDown(Button, Shift, X, Y);
+}
+
+void TControlWidget::MouseMove(TShiftState Shift, int X, int Y)
+{
+    FControl->MouseMove(Shift, X, Y);
+}
+
+void TControlWidget::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    FControl->MouseUp(Button, Shift, X, Y);
+}
+
+void TControlWidget::CaptureChanged()
+{
+    TMessage Message;
+    Message.Msg = WM_CAPTURECHANGED;
+    FControl->WMCaptureChanged(Message);
+}
+
+void TControlWidget::Resized()
+{
+    WinControl()->AlignControls();
+}
+
+void TControlWidget::Activated()
+{
+    WinControl()->Activated();
 }
 
 // TControl
 
-TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), FWidget(Widget)
+TControl::TControl(TComponent* AOwner, TControlWidget* Widget)
+    : TComponent(AOwner), FControlWidget(Widget), FWidget(Widget->Widget())
 {
+    FControlWidget->FControl = this;
     FFont.OnChange = [this] {
         FParentFont = false;
         FontChanged();
@@ -40,9 +69,14 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), FW
 TControl::~TControl()
 {
     LeaveParent();
-    if (auto* Bridged = dynamic_cast<TControlWidget*>(FWidget))
-        Bridged->Detach();
+    ReleaseWidget();
     delete FWidget;
+}
+
+// What the toolkit reports from here on finds no control half taken down.
+void TControl::ReleaseWidget()
+{
+    FControlWidget->FControl = nullptr;
 }
 
 void TControl::LeaveParent()
@@ -65,11 +99,8 @@ void TControl::SetParent(TWinControl* Value)
     }
     FParent->FControls.push_back(this);
     FWidget->setParent(FParent->FWidget);
-    if (FParentFont) {
+    if (FParentFont)
         SetParentFont(true);
-    }
-    if (auto* Window = dynamic_cast<TWinControl*>(this); Window && Window->FParentDoubleBuffered)
-        Window->FDoubleBuffered = FParent->FDoubleBuffered;
     if (FVisible)
         FWidget->show();
     AnchorsChanged();
@@ -186,11 +217,6 @@ void TControl::SetColor(TColor Value)
     if (FColor == Value)
         return;
     FColor = Value;
-    ColorChanged();
-}
-
-void TControl::ColorChanged()
-{
     Invalidate();
 }
 
@@ -241,35 +267,11 @@ TPoint TControl::ClientToScreen(TPoint Point) const
     return {Screen.x(), Screen.y()};
 }
 
-void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    if (OnMouseDown)
-        OnMouseDown(this, Button, Shift, X, Y);
-}
-
-void TControl::MouseMove(TShiftState Shift, int X, int Y)
-{
-    if (OnMouseMove)
-        OnMouseMove(this, Shift, X, Y);
-}
-
-void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    if (OnMouseUp)
-        OnMouseUp(this, Button, Shift, X, Y);
-}
-
-void TControl::WMCaptureChanged(TMessage&) {}
-
 // TWinControl
-
-TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {}
 
 TWinControl::~TWinControl()
 {
-    // What Qt reports while the children go finds no control half taken down.
-    if (auto* Bridged = dynamic_cast<TControlWidget*>(Widget()))
-        Bridged->Detach();
+    ReleaseWidget();
     // Children go before this control's widget, which Qt would otherwise free under them.
     DestroyComponents();
     while (!FControls.empty())
@@ -300,13 +302,6 @@ bool TWinControl::Focused() const
 void TWinControl::SetFocus()
 {
     Widget()->setFocus(Qt::OtherFocusReason);
-}
-
-void TWinControl::SetParentDoubleBuffered(bool Value)
-{
-    FParentDoubleBuffered = Value;
-    if (Value && Parent())
-        FDoubleBuffered = Parent()->DoubleBuffered();
 }
 
 void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message)

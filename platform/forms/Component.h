@@ -1,7 +1,6 @@
 #pragma once
 // The root classes: every object, and the components that own and free one another.
 
-#include <string>
 #include <vector>
 
 class TObject
@@ -24,10 +23,6 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const { return FOwner; }
-    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-    TComponent* Components(int Index) const { return FComponents.at(Index); }
-    const std::string& Name() const { return FName; }
-    void SetName(const std::string& Value) { FName = Value; }
 
 protected:
     // Frees the owned components now; a derived destructor calls it while it still stands.
@@ -39,5 +34,4 @@ private:
 
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
-    std::string FName;
 };

@@ -1,15 +1,42 @@
 #pragma once
 // Controls: what the window and everything in it are made of.
 
-#include "platform/Classes.h"
-#include "platform/Graphics.h"
 #include "platform/Types.h"
+#include "platform/forms/Component.h"
+#include "platform/forms/Font.h"
 
 #include <string>
 #include <vector>
 
 class QWidget;
+class TControl;
 class TWinControl;
+
+// The toolkit's widget under a control. It knows its control from the moment the control takes it
+// until the control lets go of it, and hands the toolkit's events on to the control's operations.
+class TControlWidget
+{
+public:
+    virtual ~TControlWidget() = default;
+    virtual QWidget* Widget() = 0;
+    TControl* Control() const { return FControl; }
+
+protected:
+    // The erase-background message, then the control's own painting.
+    void PaintControl(HDC DC);
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseMove(TShiftState Shift, int X, int Y);
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CaptureChanged();
+    void Resized();
+    void Activated();
+
+private:
+    friend class TControl;
+    TWinControl* WinControl() const;
+
+    TControl* FControl = nullptr;
+};
 
 class TControl : public TComponent
 {
@@ -58,38 +85,37 @@ public:
 
     TPoint ClientToScreen(TPoint Point) const;
 
-    TMouseEvent OnMouseDown;
-    TMouseMoveEvent OnMouseMove;
-    TMouseEvent OnMouseUp;
-
     // The toolkit's widget underneath; for the layer only.
     QWidget* Widget() const { return FWidget; }
 
 protected:
-    TControl(TComponent* AOwner, QWidget* Widget);
+    // The control takes the widget: from here on the widget reports to it.
+    TControl(TComponent* AOwner, TControlWidget* Widget);
 
-    // The platform's handling of the mouse: each raises the matching event, if one is attached.
-    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-    virtual void MouseMove(TShiftState Shift, int X, int Y);
-    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The platform's handling of the mouse. It would raise the control's mouse events, but the program
+    // attaches no listener to them, so there is nothing to do.
+    virtual void MouseDown(TMouseButton, TShiftState, int, int) {}
+    virtual void MouseMove(TShiftState, int, int) {}
+    virtual void MouseUp(TMouseButton, TShiftState, int, int) {}
     // The control no longer receives the mouse although a button was held down on it.
-    virtual void WMCaptureChanged(TMessage& Message);
+    virtual void WMCaptureChanged(TMessage&) {}
 
     virtual void CaptionChanged() {}
     virtual void VisibleChanging(bool) {}
     // A window of its own rather than a control inside one: shown even without a parent.
     virtual bool IsTopLevel() const { return false; }
-    virtual void ColorChanged();
     virtual void FontChanged();
 
 private:
-    friend class TControlBridge;
+    friend class TControlWidget;
     friend class TWinControl;
 
+    void ReleaseWidget();
     void LeaveParent();
     void AnchorsChanged();
     void ApplyAnchors(int ParentWidth, int ParentHeight);
 
+    TControlWidget* FControlWidget = nullptr;
     QWidget* FWidget = nullptr;
     TWinControl* FParent = nullptr;
     TAnchors FAnchors{akLeft, akTop};
@@ -118,17 +144,12 @@ public:
     void SetTabOrder(int Value) { FTabOrder = Value; }
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
-    virtual bool CanFocus() const;
+    bool CanFocus() const;
     bool Focused() const;
     void SetFocus();
 
-    bool DoubleBuffered() const { return FDoubleBuffered; }
-    void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
-    bool ParentDoubleBuffered() const { return FParentDoubleBuffered; }
-    void SetParentDoubleBuffered(bool Value);
-
 protected:
-    TWinControl(TComponent* AOwner, QWidget* Widget);
+    using TControl::TControl;
 
     // The platform erases the background with the control's colour unless a control handles this itself.
     virtual void WMEraseBkgnd(TWMEraseBkgnd& Message);
@@ -141,14 +162,23 @@ protected:
     void FontChanged() override;
 
 private:
-    friend class TControlBridge;
+    friend class TControlWidget;
     friend class TControl;
 
     std::vector<TControl*> FControls;
     int FTabOrder = -1;
     bool FTabStop = false;
-    bool FDoubleBuffered = false;
-    bool FParentDoubleBuffered = true;
+};
+
+// Holds the device context only while its control paints.
+class TCanvas
+{
+public:
+    HDC Handle() const { return FHandle; }
+    void SetHandle(HDC Value) { FHandle = Value; }
+
+private:
+    HDC FHandle = nullptr;
 };
 
 // A window control that paints itself on its canvas.

@@ -1,14 +1,11 @@
-#include "platform/Forms.h"
+#include "platform/forms/Form.h"
 
-#include "platform/Bridge.h"
-#include "platform/GdiPlus.h"
+#include "platform/forms/Conversions.h"
+#include "platform/forms/Widgets.h"
 
-#include <QApplication>
-#include <QFont>
+#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -33,41 +30,17 @@ bool Centred(TPosition Position)
 } // namespace
 
 TForm::TForm(TComponent* AOwner, const TFormDefinition& Definition)
-    : TWinControl(AOwner, new TWindowWidget(this, FlagsFor(Definition.BorderIcons)))
+    : TWinControl(AOwner, new TWindowWidget(FlagsFor(Definition.BorderIcons)))
 {
     SetVisible(false);
     SetLeft(Definition.Left);
     SetTop(Definition.Top);
-    SetBorderIcons(Definition.BorderIcons);
     SetCaption(Definition.Caption);
     SetClientHeight(Definition.ClientHeight);
     SetClientWidth(Definition.ClientWidth);
     SetColor(Definition.Color);
-    SetDoubleBuffered(Definition.DoubleBuffered);
     ReadFontDefinition(*Font(), Definition.Font);
-    FOldCreateOrder = Definition.OldCreateOrder;
-    SetPosition(Definition.Position);
-    FScaled = Definition.Scaled;
-    FPixelsPerInch = Definition.PixelsPerInch;
-    FTextHeight = Definition.TextHeight;
-}
-
-void TForm::SetBorderIcons(TBorderIcons Value)
-{
-    FBorderIcons = Value;
-    Widget()->setWindowFlags(FlagsFor(Value));
-}
-
-void TForm::SetActiveControl(TWinControl* Control)
-{
-    FActiveControl = Control;
-    if (FShown && Control)
-        Control->SetFocus();
-}
-
-void TForm::Close()
-{
-    Widget()->close();
+    FPosition = Definition.Position;
 }
 
 void TForm::AfterConstruction()
@@ -128,46 +101,3 @@ TWinControl* TForm::FirstTabStop() const
     return First;
 }
 
-void TApplication::Run()
-{
-    if (!FMainForm)
-        return;
-    FMainForm->Show();
-    FMainForm->Widget()->activateWindow();
-    QApplication::exec();
-}
-
-void TApplication::ProcessMessages()
-{
-    QCoreApplication::processEvents();
-}
-void TApplication::Terminate()
-{
-    QCoreApplication::quit();
-}
-
-struct TPlatform::TState
-{
-    std::unique_ptr<QApplication> Toolkit;
-    ULONG_PTR GdiplusToken = 0;
-};
-
-TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>())
-{
-    // Sizes and positions are device pixels, never scaled to the screen's resolution.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    FState->Toolkit = std::make_unique<QApplication>(argc, argv);
-    // The free, metric-compatible counterpart of the Japanese face the forms name.
-    for (const char* Name : {"ＭＳ Ｐゴシック", "MS PGothic"})
-        QFont::insertSubstitution(QString::fromUtf8(Name), QStringLiteral("IPAPGothic"));
-    const GdiplusStartupInput Input;
-    GdiplusStartup(&FState->GdiplusToken, &Input, nullptr);
-    Application = new TApplication;
-}
-
-TPlatform::~TPlatform()
-{
-    delete Application;
-    Application = nullptr;
-    GdiplusShutdown(FState->GdiplusToken);
-}

@@ -1,11 +1,8 @@
-#include "platform/Pointer.h"
-
-#include "platform/Controls.h"
+#include "platform/pointer/Confinement.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdlib>
-#include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 // On X11 the confinement is a pointer grab whose confine window covers the rectangle. The confine
@@ -14,12 +11,6 @@
 namespace {
 
 xcb_window_t ConfineWindow = XCB_NONE;
-
-xcb_connection_t* Connection()
-{
-    auto* X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return X11 ? X11->connection() : nullptr;
-}
 
 xcb_window_t RootWindow(xcb_connection_t* C)
 {
@@ -39,7 +30,9 @@ void ReleaseQtPressGrab(xcb_connection_t* C)
     std::free(Reply);
 }
 
-void Release(xcb_connection_t* C)
+} // namespace
+
+void X11Confinement::Release(xcb_connection_t* C)
 {
     if (ConfineWindow == XCB_NONE)
         return;
@@ -49,7 +42,7 @@ void Release(xcb_connection_t* C)
     xcb_flush(C);
 }
 
-bool Confine(xcb_connection_t* C, const TRect& Rect)
+bool X11Confinement::Confine(xcb_connection_t* C, const TRect& Rect)
 {
     const xcb_window_t Root = RootWindow(C);
     // The pointer rests in the program's window over the rectangle while it is confined, so events
@@ -87,22 +80,3 @@ bool Confine(xcb_connection_t* C, const TRect& Rect)
     return Grabbed;
 }
 
-} // namespace
-
-bool GetWindowRect(HWND Window, TRect* Rect)
-{
-    if (!Window || !Rect)
-        return false;
-    const TPoint Origin = Window->ClientToScreen({0, 0});
-    *Rect = {Origin.X, Origin.Y, Origin.X + Window->Width(), Origin.Y + Window->Height()};
-    return true;
-}
-
-bool ClipCursor(const TRect* Rect)
-{
-    xcb_connection_t* C = Connection();
-    if (!C)
-        return false;
-    Release(C);
-    return Rect ? Confine(C, *Rect) : true;
-}

@@ -1,4 +1,4 @@
-#include "platform/SpinText.h"
+#include "platform/forms/SpinText.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,28 +1,13 @@
-#include "platform/Bridge.h"
+#include "platform/forms/Widgets.h"
+
+#include "platform/drawing/DeviceContext.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <cmath>
 #include <optional>
 
 namespace {
-
-QPalette::ColorRole SystemColorRole(unsigned Index)
-{
-    switch (Index) {
-    case 5:
-        return QPalette::Base;
-    case 8:
-        return QPalette::WindowText;
-    case 16:
-        return QPalette::Dark;
-    case 20:
-        return QPalette::Light;
-    default:
-        return QPalette::Window;
-    }
-}
 
 std::optional<TMouseButton> ToMouseButton(Qt::MouseButton Button)
 {
@@ -67,44 +52,7 @@ int PixelOf(qreal Coordinate)
 
 } // namespace
 
-QColor ToQColor(TColor Color)
-{
-    if ((Color & 0xFF000000) == 0xFF000000)
-        return QPalette().color(SystemColorRole(Color & 0xFF));
-    return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
-}
-
-QFont ToQFont(const TFont& Font)
-{
-    QFont Result(ToQString(Font.Name()));
-    if (Font.Height() != 0)
-        Result.setPixelSize(std::abs(Font.Height()));
-    Result.setBold(Font.Style().Contains(fsBold));
-    Result.setItalic(Font.Style().Contains(fsItalic));
-    Result.setUnderline(Font.Style().Contains(fsUnderline));
-    Result.setStrikeOut(Font.Style().Contains(fsStrikeOut));
-    return Result;
-}
-
-// The bridge
-
-void TControlBridge::PaintWindow(TWinControl* Control, HDC DC)
-{
-    TWMEraseBkgnd Erase;
-    Erase.DC = DC;
-    Control->WMEraseBkgnd(Erase);
-    Control->PaintWindow(DC);
-}
-
-void TControlBridge::CaptureChanged(TControl* Control)
-{
-    TMessage Message;
-    Message.Msg = WM_CAPTURECHANGED;
-    Control->WMCaptureChanged(Message);
-}
-
-TWindowWidget::TWindowWidget(TWinControl* Control, Qt::WindowFlags Flags)
-    : QWidget(nullptr, Flags), TControlWidget(Control)
+TWindowWidget::TWindowWidget(Qt::WindowFlags Flags) : QWidget(nullptr, Flags)
 {
     // The control erases and paints every pixel itself, through the erase-background message and its paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -119,7 +67,7 @@ void TWindowWidget::paintEvent(QPaintEvent*)
         return;
     QPainter Painter(this);
     TDeviceContext DC{&Painter, width(), height()};
-    TControlBridge::PaintWindow(WinControl(), &DC);
+    PaintControl(&DC);
 }
 
 void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
@@ -128,7 +76,7 @@ void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
     if (!Control() || !Button)
         return;
     FHoldsMouse = true;
-    TControlBridge::MouseDown(Control(), *Button, ShiftOf(Event, DoubleClick), PixelOf(Event->position().x()),
+    MouseDown(*Button, ShiftOf(Event, DoubleClick), PixelOf(Event->position().x()),
                               PixelOf(Event->position().y()));
 }
 
@@ -148,7 +96,7 @@ void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
     // A move with no button held while a press is outstanding means its release went elsewhere.
     if (FHoldsMouse && Event->buttons() == Qt::NoButton)
         LoseMouse();
-    TControlBridge::MouseMove(Control(), ShiftOf(Event, false), PixelOf(Event->position().x()),
+    MouseMove(ShiftOf(Event, false), PixelOf(Event->position().x()),
                               PixelOf(Event->position().y()));
 }
 
@@ -159,14 +107,14 @@ void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
         FHoldsMouse = false;
     if (!Control() || !Button)
         return;
-    TControlBridge::MouseUp(Control(), *Button, ShiftOf(Event, false), PixelOf(Event->position().x()),
+    MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()),
                             PixelOf(Event->position().y()));
 }
 
 void TWindowWidget::resizeEvent(QResizeEvent*)
 {
     if (Control())
-        TControlBridge::Resized(WinControl());
+        Resized();
 }
 
 void TWindowWidget::hideEvent(QHideEvent*)
@@ -180,7 +128,7 @@ bool TWindowWidget::event(QEvent* Event)
     if (Event->type() == QEvent::WindowDeactivate)
         LoseMouse();
     else if (Event->type() == QEvent::WindowActivate && isWindow() && Control())
-        TControlBridge::Activated(WinControl());
+        Activated();
     return QWidget::event(Event);
 }
 
@@ -190,5 +138,5 @@ void TWindowWidget::LoseMouse()
         return;
     FHoldsMouse = false;
     if (Control())
-        TControlBridge::CaptureChanged(Control());
+        CaptureChanged();
 }

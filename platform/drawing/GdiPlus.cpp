@@ -1,7 +1,7 @@
-#include "platform/GdiPlus.h"
+#include "platform/drawing/GdiPlus.h"
 
-#include "platform/Bridge.h"
-#include "platform/Spline.h"
+#include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/Spline.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -95,12 +95,12 @@ QPainterPath ClippedPath(const GpPath& Path, const TBoxD& Visible)
         for (const TCubicSegment& Segment : Figure.Segments)
             AppendClippedSegment(Segment, Visible, Reach, Pieces);
         Result.moveTo(ToQPointF(ClampToBox(Figure.Segments.front().P0, Reach)));
-        bool Broken = false;
+        bool HasGap = false;
         for (const TPathPiece& Piece : Pieces) {
             switch (Piece.Kind) {
             case TPieceKind::Move:
                 Result.moveTo(ToQPointF(Piece.End));
-                Broken = true;
+                HasGap = true;
                 break;
             case TPieceKind::Line:
                 Result.lineTo(ToQPointF(Piece.End));
@@ -110,7 +110,7 @@ QPainterPath ClippedPath(const GpPath& Path, const TBoxD& Visible)
                 break;
             }
         }
-        if (!Broken)
+        if (!HasGap)
             Result.closeSubpath();
     }
     return Result;

@@ -1,4 +1,4 @@
-#include "platform/Spline.h"
+#include "platform/drawing/Spline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ bool Finite(TPointD P)
     return std::isfinite(P.X) && std::isfinite(P.Y);
 }
 
-TBoxD Hull(const TCubicSegment& S)
+TBoxD BoundingBox(const TCubicSegment& S)
 {
     return {std::min({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::min({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y}),
             std::max({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::max({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y})};
@@ -43,9 +43,9 @@ constexpr int MaxDepth = 256;
 void AppendClipped(const TCubicSegment& S, const TBoxD& Visible, const TBoxD& Reach, int Depth,
                    std::vector<TPathPiece>& Pieces)
 {
-    const TBoxD Box = Hull(S);
+    const TBoxD Box = BoundingBox(S);
     if (!Overlaps(Box, Visible)) {
-        // The hull misses Visible on one side, and clamping into Reach keeps every point on that side.
+        // The control points all lie beyond one side of Visible, and clamping into Reach keeps every point on that side.
         Pieces.push_back({TPieceKind::Line, {}, {}, ClampToBox(S.P3, Reach)});
         return;
     }

@@ -1,7 +1,7 @@
-#include "platform/Spin.h"
+#include "platform/forms/SpinEdit.h"
 
-#include "platform/Bridge.h"
-#include "platform/SpinText.h"
+#include "platform/forms/Conversions.h"
+#include "platform/forms/SpinText.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -30,15 +30,16 @@ bool IsTypedTextAccepted(const QString& Text)
 class TSpinWidget final : public QAbstractSpinBox, public TControlWidget
 {
 public:
-    explicit TSpinWidget(TSpinEdit* Spin) : TControlWidget(Spin)
+    TSpinWidget()
     {
         lineEdit()->setText(QStringLiteral("0"));
         QObject::connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
-            if (auto* Spin = Owner())
+            if (auto* Spin = SpinEdit())
                 Spin->Change();
         });
     }
 
+    QWidget* Widget() override { return this; }
     QLineEdit* Editor() const { return lineEdit(); }
 
     QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
@@ -46,7 +47,7 @@ public:
 
     void stepBy(int Steps) override
     {
-        if (auto* Spin = Owner())
+        if (auto* Spin = SpinEdit())
             Spin->Step(Steps);
     }
 
@@ -54,7 +55,7 @@ protected:
     StepEnabled stepEnabled() const override
     {
         StepEnabled Enabled = StepNone;
-        if (auto* Spin = Owner()) {
+        if (auto* Spin = SpinEdit()) {
             if (WouldChange(*Spin, +1))
                 Enabled |= StepUpEnabled;
             if (WouldChange(*Spin, -1))
@@ -92,12 +93,12 @@ protected:
         QAbstractSpinBox::focusOutEvent(Event);
         const bool Leaves =
             Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason;
-        if (auto* Spin = Owner(); Spin && Leaves)
+        if (auto* Spin = SpinEdit(); Spin && Leaves)
             Spin->DoExit();
     }
 
 private:
-    TSpinEdit* Owner() const { return static_cast<TSpinEdit*>(Control()); }
+    TSpinEdit* SpinEdit() const { return static_cast<TSpinEdit*>(Control()); }
 
     bool WouldChange(const TSpinEdit& Spin, int Steps) const
     {
@@ -105,10 +106,9 @@ private:
     }
 };
 
-TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, new TSpinWidget(this))
+TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, new TSpinWidget)
 {
     SetTabStop(true);
-    SetColor(clWindow);
     SetBounds(0, 0, 121, 22);
 }
 
@@ -151,7 +151,7 @@ void TSpinEdit::SetText(const std::string& Value)
 
 int TSpinEdit::SteppedValue(int Steps) const
 {
-    return SteppedSpinValue(Value(), Steps, FIncrement, FMinValue, FMaxValue);
+    return SteppedSpinValue(Value(), Steps, Increment, FMinValue, FMaxValue);
 }
 
 void TSpinEdit::Step(int Steps)

@@ -1,0 +1,23 @@
+#pragma once
+// Inside the layer only: the program's colours, fonts and texts as Qt takes them.
+
+#include "platform/Types.h"
+#include "platform/forms/Font.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <string>
+
+QColor ToQColor(TColor Color);
+QFont ToQFont(const TFont& Font);
+
+inline QString ToQString(const std::string& Text)
+{
+    return QString::fromUtf8(Text.data(), qsizetype(Text.size()));
+}
+
+inline std::string ToStdString(const QString& Text)
+{
+    return Text.toStdString();
+}

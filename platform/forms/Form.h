@@ -1,0 +1,54 @@
+#pragma once
+// A form: a top-level window built from its form definition.
+
+#include "platform/forms/Controls.h"
+
+#include <string>
+
+// The window properties a form definition gives. Those the platform here has no use for are carried
+// as they are, so the definition reads like the one the program was designed with.
+struct TFormDefinition
+{
+    int Left = 0;
+    int Top = 0;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    TBorderIcons BorderIcons{biSystemMenu, biMinimize, biMaximize};
+    std::string Caption;
+    TColor Color = clBtnFace;
+    bool DoubleBuffered = false; // every window here is composed off-screen and shown whole
+    TFontDefinition Font;
+    bool OldCreateOrder = false;
+    TPosition Position = poDefaultPosOnly;
+    bool Scaled = true; // nothing is scaled here in any case: sizes and positions are device pixels
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+};
+
+class TForm : public TWinControl
+{
+public:
+    // The window properties of the form definition are applied here; its controls by the derived form.
+    TForm(TComponent* AOwner, const TFormDefinition& Definition);
+
+    // The control that gets the keyboard whenever the window is activated.
+    TWinControl* ActiveControl() const { return FActiveControl; }
+
+    TNotifyEvent OnCreate;
+
+    void AfterConstruction() override;
+
+protected:
+    void CaptionChanged() override;
+    void VisibleChanging(bool Value) override;
+    void Activated() override;
+    bool IsTopLevel() const override { return true; }
+
+private:
+    void PlaceOnFirstShow();
+    TWinControl* FirstTabStop() const;
+
+    TPosition FPosition = poDefaultPosOnly;
+    TWinControl* FActiveControl = nullptr;
+    bool FShown = false;
+};
