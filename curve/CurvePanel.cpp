@@ -72,8 +72,7 @@ void TMyPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
         FMoveFlag = true;
         TRect Rect;
         GetWindowRect(Handle(), &Rect);
-        FPointerConfined = ClipCursor(&Rect);
-        FDragArea = {0, 0, Rect.Width(), Rect.Height()};
+        ClipCursor(&Rect);
         break;
     }
 }
@@ -83,7 +82,7 @@ void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
     TPanel::MouseMove(Shift, X, Y);
     if (!FMoveFlag || FPointNumber == -1)
         return;
-    CurvePoints[FPointNumber] = FPointerConfined ? TPoint{X, Y} : ClampedToDragArea(X, Y);
+    CurvePoints[FPointNumber] = ClampedToPanel(X, Y);
     Repaint();
 }
 
@@ -105,8 +104,11 @@ void TMyPanel::EndDrag()
     ClipCursor(nullptr);
 }
 
-TPoint TMyPanel::ClampedToDragArea(int X, int Y) const
+// The confinement keeps the pointer on the panel wherever the windowing system honours it; where it
+// is missing, refused, stale after the window moved, or dropped by another client's grab, this keeps
+// the point there all the same. Inside the panel it changes nothing.
+TPoint TMyPanel::ClampedToPanel(int X, int Y) const
 {
-    return {std::clamp(X, 0, std::max(FDragArea.Width() - 1, 0)),
-            std::clamp(Y, 0, std::max(FDragArea.Height() - 1, 0))};
+    return {std::clamp(X, 0, std::max(ClientWidth() - 1, 0)),
+            std::clamp(Y, 0, std::max(ClientHeight() - 1, 0))};
 }

@@ -31,15 +31,11 @@ protected:
 
 private:
     void EndDrag();
-    TPoint ClampedToDragArea(int X, int Y) const;
+    // The position, moved to the nearest pixel of the panel as it is now.
+    TPoint ClampedToPanel(int X, int Y) const;
 
     float FCurveTension = 0.5f;
     int32_t FPointNumber = -1;
     bool FMoveFlag = false;
     int32_t FGrabSize = 4;
-
-    // Where the windowing system cannot hold the pointer inside the panel, the dragged point is kept
-    // inside the panel as it was at the press.
-    bool FPointerConfined = false;
-    TRect FDragArea;
 };

@@ -45,11 +45,14 @@ private slots:
         QTest::newRow("negative zero where zero is held")
             << QList<float>{0.0f, -0.0f} << QList<float>{0.0f, 0.0f} << QList<int>{1, 0};
         QTest::newRow("negative") << QList<float>{-0.05f} << QList<float>{-0.05f} << QList<int>{1};
-        QTest::newRow("above the spin box's range") << QList<float>{9.99f} << QList<float>{9.99f} << QList<int>{1};
+        QTest::newRow("above the spin box's range")
+            << QList<float>{9.99f} << QList<float>{9.99f} << QList<int>{1};
         QTest::newRow("largest the spin box delivers")
-            << QList<float>{float(2147483647 / 100.0)} << QList<float>{float(2147483647 / 100.0)} << QList<int>{1};
+            << QList<float>{float(2147483647 / 100.0)} << QList<float>{float(2147483647 / 100.0)}
+            << QList<int>{1};
         QTest::newRow("the smallest denormal") << QList<float>{Tiny} << QList<float>{Tiny} << QList<int>{1};
-        QTest::newRow("no number, twice") << QList<float>{NaN, NaN} << QList<float>{NaN, NaN} << QList<int>{1, 1};
+        QTest::newRow("no number, twice")
+            << QList<float>{NaN, NaN} << QList<float>{NaN, NaN} << QList<int>{1, 1};
         QTest::newRow("away and back")
             << QList<float>{1.2f, 0.5f} << QList<float>{1.2f, 0.5f} << QList<int>{1, 1};
     }

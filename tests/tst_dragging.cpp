@@ -158,6 +158,36 @@ private slots:
         QCOMPARE(Points(), points);
     }
 
+    // A held point stays inside the panel as it is at each move, whatever its size was at the press;
+    // points left outside by a panel that shrank after their release keep their coordinates.
+    void thePanelResizedDuringADrag_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("target");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("shrunk, moved beyond its new corner")
+            << QSize(120, 100) << QPoint(300, 280) << QPoint(119, 99);
+        QTest::newRow("shrunk, moved inside") << QSize(120, 100) << QPoint(60, 40) << QPoint(60, 40);
+        QTest::newRow("grown, moved beyond the old corner")
+            << QSize(600, 500) << QPoint(500, 450) << QPoint(500, 450);
+        QTest::newRow("grown, moved beyond the new corner")
+            << QSize(600, 500) << QPoint(900, 900) << QPoint(599, 499);
+        QTest::newRow("shrunk to nothing") << QSize(0, 0) << QPoint(30, 30) << QPoint(0, 0);
+    }
+
+    void thePanelResizedDuringADrag()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, target);
+        QFETCH(QPoint, expected);
+        QTest::mousePress(Surface(), Qt::LeftButton, {}, QPoint(250, 150));
+        Hosted->Panel->SetBounds(5, 35, size.width(), size.height());
+        QTest::mouseMove(Surface(), target);
+        QCOMPARE(Points()[1], expected);
+        QTest::mouseRelease(Surface(), Qt::LeftButton, {}, target);
+        QCOMPARE(Points()[2], QPoint(150, 250)); // outside a small panel, and left there
+    }
+
     void aPressAloneChangesNothingAndPaintsNothing()
     {
         QTest::mousePress(Surface(), Qt::LeftButton, {}, QPoint(150, 50));

@@ -45,7 +45,8 @@ void AppendClipped(const TCubicSegment& S, const TBoxD& Visible, const TBoxD& Re
 {
     const TBoxD Box = BoundingBox(S);
     if (!Overlaps(Box, Visible)) {
-        // The control points all lie beyond one side of Visible, and clamping into Reach keeps every point on that side.
+        // The control points all lie beyond one side of Visible, and clamping into Reach keeps every point on
+        // that side.
         Pieces.push_back({TPieceKind::Line, {}, {}, ClampToBox(S.P3, Reach)});
         return;
     }

@@ -100,4 +100,3 @@ TWinControl* TForm::FirstTabStop() const
     }
     return First;
 }
-

@@ -1,6 +1,5 @@
-#include "platform/forms/Widgets.h"
-
 #include "platform/drawing/DeviceContext.h"
+#include "platform/forms/Widgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,7 +76,7 @@ void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
         return;
     FHoldsMouse = true;
     MouseDown(*Button, ShiftOf(Event, DoubleClick), PixelOf(Event->position().x()),
-                              PixelOf(Event->position().y()));
+              PixelOf(Event->position().y()));
 }
 
 void TWindowWidget::mousePressEvent(QMouseEvent* Event)
@@ -96,8 +95,7 @@ void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
     // A move with no button held while a press is outstanding means its release went elsewhere.
     if (FHoldsMouse && Event->buttons() == Qt::NoButton)
         LoseMouse();
-    MouseMove(ShiftOf(Event, false), PixelOf(Event->position().x()),
-                              PixelOf(Event->position().y()));
+    MouseMove(ShiftOf(Event, false), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
 }
 
 void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
@@ -107,8 +105,7 @@ void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
         FHoldsMouse = false;
     if (!Control() || !Button)
         return;
-    MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()),
-                            PixelOf(Event->position().y()));
+    MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
 }
 
 void TWindowWidget::resizeEvent(QResizeEvent*)

@@ -3,14 +3,79 @@
 #include "platform/forms/Controls.h"
 #include "platform/pointer/Confinement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
-xcb_connection_t* X11Connection()
+TRect ScreenRect(const QWidget& Widget)
 {
-    auto* X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return X11 ? X11->connection() : nullptr;
+    const QPoint Origin = Widget.mapToGlobal(QPoint(0, 0));
+    return {Origin.x(), Origin.y(), Origin.x() + Widget.width(), Origin.y() + Widget.height()};
+}
+
+// The control whose rectangle the pointer is held to: the rectangle comes from its GetWindowRect.
+QWidget* WidgetWithRect(const TRect& Rect)
+{
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (!Window->isVisible())
+            continue;
+        if (ScreenRect(*Window) == Rect)
+            return Window;
+        for (QWidget* Child : Window->findChildren<QWidget*>())
+            if (Child->isVisible() && ScreenRect(*Child) == Rect)
+                return Child;
+    }
+    return nullptr;
+}
+
+// While the pointer is held, the confinement follows the control when it or its window moves or changes
+// size, and ends when the control goes.
+class TFollower : public QObject
+{
+public:
+    void Start(QWidget* Control)
+    {
+        FControl = Control;
+        FWindow = Control->window();
+        FControl->installEventFilter(this);
+        FWindow->installEventFilter(this);
+        connect(FControl, &QObject::destroyed, this, [this] { ClipCursor(nullptr); });
+    }
+
+    void Stop()
+    {
+        if (FControl) {
+            FControl->removeEventFilter(this);
+            disconnect(FControl, nullptr, this, nullptr);
+        }
+        if (FWindow)
+            FWindow->removeEventFilter(this);
+        FControl = nullptr;
+        FWindow = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        const bool Changed = Event->type() == QEvent::Move || Event->type() == QEvent::Resize;
+        if (Changed && FControl)
+            X11Confinement::Follow(ScreenRect(*FControl));
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QPointer<QWidget> FControl;
+    QPointer<QWidget> FWindow;
+};
+
+TFollower& Follower()
+{
+    static TFollower Instance;
+    return Instance;
 }
 
 } // namespace
@@ -26,9 +91,14 @@ bool GetWindowRect(HWND Window, TRect* Rect)
 
 bool ClipCursor(const TRect* Rect)
 {
-    xcb_connection_t* C = X11Connection();
-    if (!C)
+    Follower().Stop();
+    X11Confinement::Release();
+    if (!Rect)
+        return true;
+    QWidget* Control = WidgetWithRect(*Rect);
+    QWindow* Window = Control ? Control->window()->windowHandle() : nullptr;
+    if (!Window || !X11Confinement::Confine(Window, *Rect))
         return false;
-    X11Confinement::Release(C);
-    return Rect ? X11Confinement::Confine(C, *Rect) : true;
+    Follower().Start(Control);
+    return true;
 }
