@@ -3,14 +3,22 @@
 
 #include "platform/Types.h"
 
+// The square reaching Reach pixels from the point on each side. Near the 32-bit limits its edges stop
+// at them.
+constexpr TRect SquareAround(TPoint Point, int64_t Reach)
+{
+    return {Saturated(Point.X - Reach), Saturated(Point.Y - Reach), Saturated(Point.X + Reach),
+            Saturated(Point.Y + Reach)};
+}
+
 // 2g × 2g, its top-left corner g up and left of the point.
 constexpr TRect HandleSquare(TPoint Point, int32_t GrabSize)
 {
-    return {Point.X - GrabSize, Point.Y - GrabSize, Point.X + GrabSize, Point.Y + GrabSize};
+    return SquareAround(Point, GrabSize);
 }
 
 // One pixel more on each side than the square; the right and bottom edges lie outside.
 constexpr TRect HandleHitRect(TPoint Point, int32_t GrabSize)
 {
-    return {Point.X - GrabSize - 1, Point.Y - GrabSize - 1, Point.X + GrabSize + 1, Point.Y + GrabSize + 1};
+    return SquareAround(Point, int64_t{GrabSize} + 1);
 }

@@ -6,6 +6,12 @@
 #include <functional>
 #include <initializer_list>
 
+// A 64-bit result brought into the 32-bit range, so that edges and sizes near the limits stay defined.
+constexpr int32_t Saturated(int64_t Value)
+{
+    return Value < INT32_MIN ? INT32_MIN : Value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(Value);
+}
+
 struct TPoint
 {
     int32_t X = 0;
@@ -20,8 +26,8 @@ struct TRect
     int32_t Top = 0;
     int32_t Right = 0;
     int32_t Bottom = 0;
-    int32_t Width() const { return Right - Left; }
-    int32_t Height() const { return Bottom - Top; }
+    int32_t Width() const { return Saturated(int64_t{Right} - Left); }
+    int32_t Height() const { return Saturated(int64_t{Bottom} - Top); }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 

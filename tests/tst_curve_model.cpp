@@ -95,6 +95,46 @@ private slots:
         QFETCH(bool, inside);
         QCOMPARE(PtInRect(HandleHitRect(CurvePoints[0], 4), TPoint{x, y}), inside);
     }
+
+    // A point anywhere in the 32-bit range has its handle: near the limits the edges stop there.
+    void handlesNearTheLimits_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QList<int>>("square"); // left, top, right, bottom
+        QTest::addColumn<QList<int>>("hit");
+        constexpr int Max = std::numeric_limits<int32_t>::max();
+        constexpr int Min = std::numeric_limits<int32_t>::min();
+        QTest::newRow("start point") << 150 << 50 << QList<int>{146, 46, 154, 54}
+                                     << QList<int>{145, 45, 155, 55};
+        QTest::newRow("largest") << Max << Max << QList<int>{Max - 4, Max - 4, Max, Max}
+                                 << QList<int>{Max - 5, Max - 5, Max, Max};
+        QTest::newRow("smallest") << Min << Min << QList<int>{Min, Min, Min + 4, Min + 4}
+                                  << QList<int>{Min, Min, Min + 5, Min + 5};
+        QTest::newRow("three from the top")
+            << Max - 3 << 0 << QList<int>{Max - 7, -4, Max, 4} << QList<int>{Max - 8, -5, Max, 5};
+    }
+
+    void handlesNearTheLimits()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QList<int>, square);
+        QFETCH(QList<int>, hit);
+        auto Edges = [](const TRect& R) { return QList<int>{R.Left, R.Top, R.Right, R.Bottom}; };
+        QCOMPARE(Edges(HandleSquare({x, y}, 4)), square);
+        QCOMPARE(Edges(HandleHitRect({x, y}, 4)), hit);
+    }
+
+    void rectangleSizesSaturate()
+    {
+        const TRect Whole{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                          std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+        QCOMPARE(Whole.Width(), std::numeric_limits<int32_t>::max());
+        QCOMPARE(Whole.Height(), std::numeric_limits<int32_t>::max());
+        const TRect Backwards{std::numeric_limits<int32_t>::max(), 0, std::numeric_limits<int32_t>::min(), 0};
+        QCOMPARE(Backwards.Width(), std::numeric_limits<int32_t>::min());
+    }
 };
 
 CLOSED_CURVE_TEST_MAIN(TestCurveModel)

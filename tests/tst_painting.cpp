@@ -274,6 +274,44 @@ private slots:
                 QCOMPARE(Image.pixel(X, Y) == Black, X >= 2 && X < 6 && Y >= 3 && Y < 8);
     }
 
+    // A filled integer rectangle covers exactly its pixels on the device, wherever in the 32-bit range it
+    // lies.
+    void filledRectanglesAnywhere_data()
+    {
+        QTest::addColumn<QList<int>>("rect"); // x, y, width, height
+        QTest::addColumn<QRect>("filled");
+        constexpr int Max = std::numeric_limits<int32_t>::max();
+        constexpr int Min = std::numeric_limits<int32_t>::min();
+        QTest::newRow("inside") << QList<int>{2, 3, 4, 5} << QRect(2, 3, 4, 5);
+        QTest::newRow("over the top-left corner") << QList<int>{-5, -5, 10, 10} << QRect(0, 0, 5, 5);
+        QTest::newRow("past the largest edge") << QList<int>{Max - 2, 0, 10, 10} << QRect();
+        QTest::newRow("from the smallest, ending left of the device")
+            << QList<int>{Min, Min, Max, Max} << QRect();
+        QTest::newRow("as wide as can be") << QList<int>{-10, 2, Max, 3} << QRect(0, 2, 20, 3);
+        QTest::newRow("negative size") << QList<int>{10, 10, -4, -4} << QRect();
+    }
+
+    void filledRectanglesAnywhere()
+    {
+        QFETCH(QList<int>, rect);
+        QFETCH(QRect, filled);
+        QImage Image(20, 20, QImage::Format_ARGB32);
+        Image.fill(White);
+        QPainter Painter(&Image);
+        TDeviceContext DC{&Painter, 20, 20};
+        GpGraphics* Graphics = nullptr;
+        GpSolidFill* Brush = nullptr;
+        QCOMPARE(GdipCreateFromHDC(&DC, &Graphics), Ok);
+        QCOMPARE(GdipCreateSolidFill(0xFF000000, &Brush), Ok);
+        QCOMPARE(GdipFillRectangleI(Graphics, Brush, rect[0], rect[1], rect[2], rect[3]), Ok);
+        GdipDeleteBrush(Brush);
+        GdipDeleteGraphics(Graphics);
+        Painter.end();
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 20; ++X)
+                QCOMPARE(Image.pixel(X, Y) == Black, filled.contains(X, Y));
+    }
+
     void drawingNeedsTheLibraryStarted()
     {
         // The platform has started it once; a second start and its shutdown leave it running.

@@ -293,6 +293,34 @@ private slots:
             QCOMPARE(*Parsed, value);
     }
 
+    // What a written or stepped value becomes, whatever the limits, the wrong way round included.
+    void clamping_data()
+    {
+        QTest::addColumn<qlonglong>("value");
+        QTest::addColumn<int>("minValue");
+        QTest::addColumn<int>("maxValue");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("inside") << 120LL << 0 << 250 << 120;
+        QTest::newRow("below") << -5LL << 0 << 250 << 0;
+        QTest::newRow("above") << 999LL << 0 << 250 << 250;
+        QTest::newRow("equal limits: not clamped") << 999LL << 7 << 7 << 999;
+        QTest::newRow("equal limits, beyond 32 bits") << (1LL << 40) << 7 << 7 << 2147483647;
+        QTest::newRow("inverted, below the lower") << 5LL << 10 << 0 << 10;
+        QTest::newRow("inverted, between") << 7LL << 10 << 0 << 10;
+        QTest::newRow("inverted, above both") << 20LL << 10 << 0 << 0;
+        QTest::newRow("inverted, below both") << -20LL << 10 << 0 << 10;
+        QTest::newRow("widest range") << (1LL << 40) << int(-2147483648LL) << 2147483647 << 2147483647;
+    }
+
+    void clamping()
+    {
+        QFETCH(qlonglong, value);
+        QFETCH(int, minValue);
+        QFETCH(int, maxValue);
+        QFETCH(int, expected);
+        QCOMPARE(ClampedSpinValue(value, minValue, maxValue), expected);
+    }
+
     void tensionConversions()
     {
         QCOMPARE(SpinValueFromTension(0.5f), 50);

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -268,8 +269,13 @@ GpStatus GdipFillRectangleI(GpGraphics* Graphics, GpBrush* Brush, int X, int Y, 
 {
     if (!Usable(Graphics) || !Brush)
         return InvalidParameter;
-    // The pixels whose centres lie inside: exactly Width × Height of them, from (X, Y).
-    if (Width > 0 && Height > 0)
-        Graphics->Painter->fillRect(QRect(X, Y, Width, Height), ColorOf(Brush->Color));
+    // The pixels whose centres lie inside: exactly Width × Height of them, from (X, Y), as far as they
+    // are on the device. Cut to it first, the edges fit Qt's integers wherever the rectangle lies.
+    const int64_t Left = std::max<int64_t>(X, 0), Top = std::max<int64_t>(Y, 0);
+    const int64_t Right = std::min<int64_t>(int64_t{X} + Width, Graphics->Width);
+    const int64_t Bottom = std::min<int64_t>(int64_t{Y} + Height, Graphics->Height);
+    if (Left < Right && Top < Bottom)
+        Graphics->Painter->fillRect(QRect(int(Left), int(Top), int(Right - Left), int(Bottom - Top)),
+                                    ColorOf(Brush->Color));
     return Ok;
 }

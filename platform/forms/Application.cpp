@@ -5,8 +5,85 @@
 #include <QApplication>
 #include <QFont>
 #include <QWidget>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <utility>
+#include <vector>
 
 TApplication* Application = nullptr;
+
+namespace {
+
+// Sizes and positions are device pixels, never scaled to the screen's resolution: whatever the desktop
+// asks of Qt through its environment, nothing is scaled.
+void KeepDevicePixels()
+{
+    for (const char* Name :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+          "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        qunsetenv(Name);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+QString Described(const char* Name)
+{
+    const QByteArray Value = qgetenv(Name);
+    return Value.isEmpty()
+               ? QStringLiteral("%1 not set").arg(QLatin1String(Name))
+               : QStringLiteral("%1=\"%2\"").arg(QLatin1String(Name), QString::fromLocal8Bit(Value));
+}
+
+// What Qt says while it looks for a display is held back: if no display can be opened, one line that
+// says so replaces it all, and the program ends with status 1 instead of aborting.
+struct TMessage
+{
+    QtMsgType Type;
+    const char* File;
+    int Line;
+    const char* Function;
+    const char* Category;
+    QString Text;
+};
+std::vector<TMessage> HeldMessages;
+
+void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
+{
+    if (Type != QtFatalMsg) {
+        HeldMessages.push_back({Type, Context.file, Context.line, Context.function, Context.category, Text});
+        return;
+    }
+    const QString Line =
+        QStringLiteral("closed-curve: no display could be opened (%1, %2, %3)\n")
+            .arg(Described("QT_QPA_PLATFORM"), Described("WAYLAND_DISPLAY"), Described("DISPLAY"));
+    std::fputs(Line.toLocal8Bit().constData(), stderr);
+    std::_Exit(1);
+}
+
+// Qt's texts are UTF-8 whatever the locale says, and so are the window's title and the program's
+// captions. Where the locale's characters are something else, the X11 title that older window managers
+// show (WM_NAME) would be converted from the wrong encoding and come out garbled.
+void KeepCharactersUtf8()
+{
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
+{
+    const QtMessageHandler Previous = qInstallMessageHandler(HoldMessage);
+    auto Toolkit = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(Previous);
+    for (const TMessage& Message : std::exchange(HeldMessages, {}))
+        qt_message_output(Message.Type,
+                          QMessageLogContext(Message.File, Message.Line, Message.Function, Message.Category),
+                          Message.Text);
+    return Toolkit;
+}
+
+} // namespace
 
 void TApplication::Run()
 {
@@ -25,9 +102,9 @@ struct TPlatform::TState
 
 TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>())
 {
-    // Sizes and positions are device pixels, never scaled to the screen's resolution.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    FState->Toolkit = std::make_unique<QApplication>(argc, argv);
+    KeepDevicePixels();
+    FState->Toolkit = StartToolkit(argc, argv);
+    KeepCharactersUtf8();
     // The free, metric-compatible counterpart of the Japanese face the forms name.
     for (const char* Name : {"ＭＳ Ｐゴシック", "MS PGothic"})
         QFont::insertSubstitution(QString::fromUtf8(Name), QStringLiteral("IPAPGothic"));

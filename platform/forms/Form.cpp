@@ -41,6 +41,17 @@ TForm::TForm(TComponent* AOwner, const TFormDefinition& Definition)
     SetColor(Definition.Color);
     ReadFontDefinition(*Font(), Definition.Font);
     FPosition = Definition.Position;
+    KeepWithinDesktop();
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, Widget(), [this] { KeepWithinDesktop(); });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, Widget(), [this] { KeepWithinDesktop(); });
+}
+
+// A window is never larger than the desktop, all screens together, as on the platform the program was
+// made for: beyond it there is nothing to see, and every paint would only cost more.
+void TForm::KeepWithinDesktop()
+{
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        Widget()->setMaximumSize(Screen->virtualSize());
 }
 
 void TForm::AfterConstruction()

@@ -45,6 +45,7 @@ protected:
     bool IsTopLevel() const override { return true; }
 
 private:
+    void KeepWithinDesktop();
     void PlaceOnFirstShow();
     TWinControl* FirstTabStop() const;
 

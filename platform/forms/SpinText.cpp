@@ -1,6 +1,7 @@
 #include "platform/forms/SpinText.h"
 
-#include <algorithm>
+#include "platform/Types.h"
+
 #include <limits>
 
 std::optional<int32_t> ParseSpinValue(std::string_view Text)
@@ -38,10 +39,13 @@ bool IsTypedCharacterAccepted(char32_t Character, char32_t DecimalSeparator)
 
 int32_t ClampedSpinValue(int64_t Value, int32_t MinValue, int32_t MaxValue)
 {
-    if (MinValue != MaxValue)
-        return static_cast<int32_t>(std::clamp<int64_t>(Value, MinValue, MaxValue));
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    if (MinValue == MaxValue)
+        return Saturated(Value);
+    if (Value < MinValue)
+        return MinValue;
+    if (Value > MaxValue)
+        return MaxValue;
+    return static_cast<int32_t>(Value);
 }
 
 int32_t SteppedSpinValue(int32_t Value, int32_t Steps, int32_t Increment, int32_t MinValue, int32_t MaxValue)

@@ -14,5 +14,6 @@ bool IsTypedCharacterAccepted(char32_t Character, char32_t DecimalSeparator);
 // Value + Steps × Increment, clamped to [MinValue, MaxValue]; with equal limits, only to the 32-bit range.
 int32_t SteppedSpinValue(int32_t Value, int32_t Steps, int32_t Increment, int32_t MinValue, int32_t MaxValue);
 
-// A value written to the spin box: clamped to [MinValue, MaxValue] unless the two are equal.
+// A value written to the spin box: clamped to [MinValue, MaxValue] unless the two are equal. Below
+// MinValue gives MinValue, else above MaxValue gives MaxValue, even where MinValue is above MaxValue.
 int32_t ClampedSpinValue(int64_t Value, int32_t MinValue, int32_t MaxValue);

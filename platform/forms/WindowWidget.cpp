@@ -110,6 +110,13 @@ void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
 
 void TWindowWidget::resizeEvent(QResizeEvent*)
 {
+    // Without a window manager nothing holds another client to the window's largest size: it is put
+    // back at once, before anything is laid out or painted at the size asked for.
+    const QSize Largest = size().boundedTo(maximumSize());
+    if (isWindow() && Largest != size()) {
+        resize(Largest);
+        return;
+    }
     if (Control())
         Resized();
 }
