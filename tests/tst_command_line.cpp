@@ -1,0 +1,109 @@
+// The command line as a user types it: what goes on to the window, what is answered, and what is refused.
+
+#include "app/CommandLine.h"
+
+#include <QTest>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr int OpensTheWindow = -1;
+
+QStringList Lines(const std::ostringstream& Stream)
+{
+    return QString::fromStdString(Stream.str()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data()
+    {
+        QTest::addColumn<QStringList>("Arguments");
+        QTest::addColumn<int>("Status");
+        // The first line printed: on the standard output for a status of 0, on the error output for 2.
+        QTest::addColumn<QString>("FirstLine");
+
+        const QString Usage = "Usage: closed-curve [OPTION]...";
+        const QString Version = "closed-curve " CLOSED_CURVE_VERSION;
+
+        QTest::newRow("nothing") << QStringList{} << OpensTheWindow << "";
+        QTest::newRow("platform") << QStringList{"-platform", "offscreen"} << OpensTheWindow << "";
+        QTest::newRow("platform, two dashes") << QStringList{"--platform", "xcb"} << OpensTheWindow << "";
+        QTest::newRow("display") << QStringList{"-display", ":7"} << OpensTheWindow << "";
+        QTest::newRow("style joined") << QStringList{"-style=Fusion"} << OpensTheWindow << "";
+        QTest::newRow("style apart") << QStringList{"-style", "Fusion"} << OpensTheWindow << "";
+        QTest::newRow("flags") << QStringList{"-reverse", "--nograb"} << OpensTheWindow << "";
+        QTest::newRow("several") << QStringList{"-platform", "xcb", "-display", ":7", "-name", "curve"}
+                                 << OpensTheWindow << "";
+        QTest::newRow("a value like an option")
+            << QStringList{"-qwindowtitle", "--version"} << OpensTheWindow << "";
+
+        QTest::newRow("help") << QStringList{"--help"} << 0 << Usage;
+        QTest::newRow("help, short") << QStringList{"-h"} << 0 << Usage;
+        QTest::newRow("help before a mistake") << QStringList{"--help", "--bogus"} << 0 << Usage;
+        QTest::newRow("version") << QStringList{"--version"} << 0 << Version;
+        QTest::newRow("version after Qt's options")
+            << QStringList{"-display", ":7", "--version"} << 0 << Version;
+
+        QTest::newRow("unknown") << QStringList{"--bogus"} << 2
+                                 << "closed-curve: unrecognized option '--bogus'";
+        QTest::newRow("unknown, short") << QStringList{"-x"} << 2 << "closed-curve: unrecognized option '-x'";
+        QTest::newRow("a mistake before help")
+            << QStringList{"--bogus", "--help"} << 2 << "closed-curve: unrecognized option '--bogus'";
+        QTest::newRow("a Qt option cut short")
+            << QStringList{"-plat", "xcb"} << 2 << "closed-curve: unrecognized option '-plat'";
+        QTest::newRow("joined where Qt takes it apart")
+            << QStringList{"-platform=xcb"} << 2 << "closed-curve: unrecognized option '-platform=xcb'";
+        QTest::newRow("help in capitals")
+            << QStringList{"--HELP"} << 2 << "closed-curve: unrecognized option '--HELP'";
+        QTest::newRow("value missing")
+            << QStringList{"-display"} << 2 << "closed-curve: missing value after option '-display'";
+        QTest::newRow("value missing at the end") << QStringList{"-reverse", "-platform"} << 2
+                                                  << "closed-curve: missing value after option '-platform'";
+        QTest::newRow("a file") << QStringList{"curve.svg"} << 2
+                                << "closed-curve: unexpected argument 'curve.svg'";
+        QTest::newRow("a lone dash") << QStringList{"-"} << 2 << "closed-curve: unexpected argument '-'";
+    }
+
+    void answers()
+    {
+        QFETCH(QStringList, Arguments);
+        QFETCH(int, Status);
+        QFETCH(QString, FirstLine);
+
+        std::vector<std::string> Texts{"closed-curve"};
+        for (const QString& Argument : Arguments)
+            Texts.push_back(Argument.toStdString());
+        std::vector<const char*> Argv;
+        for (const std::string& Text : Texts)
+            Argv.push_back(Text.c_str());
+        Argv.push_back(nullptr);
+
+        std::ostringstream Out;
+        std::ostringstream Err;
+        const std::optional<int> Result = ReadCommandLine(int(Texts.size()), Argv.data(), Out, Err);
+
+        QCOMPARE(Result.value_or(OpensTheWindow), Status);
+        const QStringList Said = Lines(Status == 2 ? Err : Out);
+        const QStringList Silent = Lines(Status == 2 ? Out : Err);
+        QVERIFY2(Silent.isEmpty(), qPrintable(Silent.join('\n')));
+        if (Status == OpensTheWindow) {
+            QVERIFY2(Said.isEmpty(), qPrintable(Said.join('\n')));
+            return;
+        }
+        QVERIFY(!Said.isEmpty());
+        QCOMPARE(Said.first(), FirstLine);
+        // A refusal is one line, then the usage.
+        if (Status == 2)
+            QCOMPARE(Said.mid(1, 1), QStringList{"Usage: closed-curve [OPTION]..."});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
