@@ -38,3 +38,18 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+
+# Packaging: `make package` builds the Debian package build/closed-curve_VERSION_ARCH.deb with CPack;
+# `make screenshot` photographs the running program for the README and the metainfo. The tools that make
+# and check the package install with the rest.
+PACKAGING_PACKAGES := dpkg-dev file help2man librsvg2-bin desktop-file-utils appstream lintian
+DEBIAN_PACKAGES += $(PACKAGING_PACKAGES)
+
+.PHONY: package screenshot
+
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+screenshot: build
+	@./tools/install-deps imagemagick
+	tests/e2e/with-xvfb packaging/take-screenshot $(BUILD_DIR)/bin/closed-curve packaging/screenshot.png
