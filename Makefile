@@ -5,7 +5,8 @@ JOBS       ?= $(shell nproc)
 
 # Debian packages the build, the tests and the program need.
 DEBIAN_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libxcb-xinput-dev \
-                   fonts-ipafont-gothic xvfb xdotool x11-utils
+                   fonts-ipafont-gothic xvfb xdotool x11-utils \
+                   qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev sway grim
 
 .PHONY: all deps configure build run test bench clean
 BENCH_DIR  ?= build-bench

@@ -14,3 +14,14 @@ bool Confine(QWindow* Window, const TRect& Rect);
 void Follow(const TRect& Rect);
 void Release();
 } // namespace X11Confinement
+
+// A oneshot confinement of the pointer to the rectangle's part of the window's surface, through the
+// compositor's pointer-constraints protocol.
+namespace WaylandConfinement {
+// True when the compositor has been asked to hold the pointer inside Rect; it holds it from its answer
+// on, which comes later, and not at all where it has no pointer constraints.
+bool Confine(QWindow* Window, const TRect& Rect);
+// The rectangle changed size while the pointer is held: it is held to the new one.
+void Follow(const TRect& Rect);
+void Release();
+} // namespace WaylandConfinement

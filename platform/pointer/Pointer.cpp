@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -30,6 +31,28 @@ QWidget* WidgetWithRect(const TRect& Rect)
                 return Child;
     }
     return nullptr;
+}
+
+struct TConfinement
+{
+    bool (*Confine)(QWindow* Window, const TRect& Rect);
+    void (*Follow)(const TRect& Rect);
+    void (*Release)();
+};
+
+// The windowing system Qt runs on; elsewhere (offscreen, say) nothing holds the pointer.
+const TConfinement& Confinement()
+{
+    static const TConfinement None{[](QWindow*, const TRect&) { return false; }, [](const TRect&) {}, [] {}};
+    static const TConfinement X11{X11Confinement::Confine, X11Confinement::Follow, X11Confinement::Release};
+    static const TConfinement Wayland{WaylandConfinement::Confine, WaylandConfinement::Follow,
+                                      WaylandConfinement::Release};
+    const QString Platform = QGuiApplication::platformName();
+    if (Platform == QLatin1String("xcb"))
+        return X11;
+    if (Platform.startsWith(QLatin1String("wayland")))
+        return Wayland;
+    return None;
 }
 
 // While the pointer is held, the confinement follows the control when it or its window moves or changes
@@ -63,7 +86,7 @@ protected:
     {
         const bool Changed = Event->type() == QEvent::Move || Event->type() == QEvent::Resize;
         if (Changed && FControl)
-            X11Confinement::Follow(ScreenRect(*FControl));
+            Confinement().Follow(ScreenRect(*FControl));
         return QObject::eventFilter(Watched, Event);
     }
 
@@ -92,12 +115,12 @@ bool GetWindowRect(HWND Window, TRect* Rect)
 bool ClipCursor(const TRect* Rect)
 {
     Follower().Stop();
-    X11Confinement::Release();
+    Confinement().Release();
     if (!Rect)
         return true;
     QWidget* Control = WidgetWithRect(*Rect);
     QWindow* Window = Control ? Control->window()->windowHandle() : nullptr;
-    if (!Window || !X11Confinement::Confine(Window, *Rect))
+    if (!Window || !Confinement().Confine(Window, *Rect))
         return false;
     Follower().Start(Control);
     return true;
