@@ -1,0 +1,36 @@
+#pragma once
+// The suite's own client of the compositor: a virtual pointer and keyboard on its seat, and a window
+// under the program's that fills the output and sees the pointer wherever the program's window is not.
+
+#include <QPoint>
+#include <QPointF>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class TVirtualSeat
+{
+public:
+    TVirtualSeat();
+    ~TVirtualSeat();
+
+    // Connects to the compositor of WAYLAND_DISPLAY; false when it lacks something the suite needs.
+    bool Connect();
+
+    // Every call returns once the compositor has handled it.
+    void MoveBy(double DX, double DY);
+    void MoveTo(QPoint Position);             // in the output's pixels
+    void Button(uint32_t Code, bool Pressed); // Linux input codes: BTN_LEFT, BTN_RIGHT
+    void Key(uint32_t Code, bool Pressed);    // Linux input codes: KEY_1, KEY_BACKSPACE, ...
+    void Tap(uint32_t Code);
+
+    // Where the pointer is while it rests on the output outside the program's window; empty while it
+    // is over (or held by) the program's window.
+    std::optional<QPointF> PointerOutside() const;
+
+    struct TState;
+
+private:
+    void Sync();
+    std::unique_ptr<TState> S;
+};

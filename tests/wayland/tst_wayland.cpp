@@ -1,0 +1,554 @@
+// The real program as a native Wayland client of a headless sway, driven by a virtual pointer and
+// keyboard of the suite's own and watched from outside: through sway's IPC, its screenshots, and the
+// Wayland messages the program exchanges (libwayland's WAYLAND_DEBUG log on the program's stderr).
+
+#include "VirtualSeat.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <linux/input-event-codes.h>
+#include <utility>
+
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Red = 0xFFFF0000;
+constexpr QRgb Black = 0xFF000000;
+// The panel inside the window's surface: sway draws the frame, so the surface is the client area.
+const QPoint PanelOrigin(5, 35);
+const QSize PanelSize(354, 292);
+
+template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Holds()) {
+        if (Timer.elapsed() > TimeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QByteArray Run(const QString& Program, const QStringList& Arguments)
+{
+    QProcess Process;
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(10000)) {
+        Process.kill();
+        Process.waitForFinished();
+        return {};
+    }
+    return Process.readAllStandardOutput();
+}
+
+QByteArray Sway(const QStringList& Arguments)
+{
+    return Run(QStringLiteral("swaymsg"), Arguments);
+}
+
+// One message of the program's Wayland traffic: "-> object@id.request(args)" or "object@id.event(args)".
+struct TMessage
+{
+    bool Request = false;
+    QString Interface;
+    QString Id;
+    QString Name;
+    QStringList Arguments;
+};
+
+class TTraffic
+{
+public:
+    void Read(QProcess& Program)
+    {
+        FPending += Program.readAllStandardError();
+        qsizetype End;
+        while ((End = FPending.indexOf('\n')) >= 0) {
+            Parse(QString::fromUtf8(FPending.left(End)));
+            FPending.remove(0, End + 1);
+        }
+    }
+
+    void Clear()
+    {
+        FPending.clear();
+        FMessages.clear();
+    }
+
+    qsizetype Mark() const { return FMessages.size(); }
+
+    qsizetype Count(qsizetype Since, bool Request, const QString& Interface, const QString& Name) const
+    {
+        qsizetype N = 0;
+        for (qsizetype I = Since; I < FMessages.size(); ++I)
+            N += FMessages[I].Request == Request && FMessages[I].Interface == Interface &&
+                 FMessages[I].Name == Name;
+        return N;
+    }
+
+    // The last position of the pointer on the window's surface that the compositor told the program.
+    std::optional<QPointF> Pointer(qsizetype Since) const
+    {
+        for (qsizetype I = FMessages.size() - 1; I >= Since; --I) {
+            const TMessage& M = FMessages[I];
+            if (M.Request || M.Interface != QLatin1String("wl_pointer"))
+                continue;
+            if (M.Name == QLatin1String("motion") && M.Arguments.size() == 3)
+                return QPointF(M.Arguments[1].toDouble(), M.Arguments[2].toDouble());
+            if (M.Name == QLatin1String("enter") && M.Arguments.size() == 4)
+                return QPointF(M.Arguments[2].toDouble(), M.Arguments[3].toDouble());
+            if (M.Name == QLatin1String("leave"))
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // The rectangles of the regions the program confined the pointer to, in the order it sent them.
+    QList<QStringList> ConfineRegions(qsizetype Since) const
+    {
+        QList<QStringList> Found;
+        for (qsizetype I = Since; I < FMessages.size(); ++I) {
+            const TMessage& M = FMessages[I];
+            const bool Confines = M.Request && ((M.Interface == QLatin1String("zwp_pointer_constraints_v1") &&
+                                                 M.Name == QLatin1String("confine_pointer")) ||
+                                                (M.Interface == QLatin1String("zwp_confined_pointer_v1") &&
+                                                 M.Name == QLatin1String("set_region")));
+            if (!Confines)
+                continue;
+            const QString Region = M.Arguments.value(M.Name == QLatin1String("set_region") ? 0 : 3);
+            for (qsizetype J = I - 1; J >= 0; --J)
+                if (FMessages[J].Request && QStringLiteral("wl_region@") + FMessages[J].Id == Region &&
+                    FMessages[J].Name == QLatin1String("add")) {
+                    Found << FMessages[J].Arguments;
+                    break;
+                }
+        }
+        return Found;
+    }
+
+private:
+    void Parse(const QString& Line)
+    {
+        static const QRegularExpression Pattern(
+            QStringLiteral(R"(^\[\s*[\d.]+\]\s+(-> )?([A-Za-z0-9_]+)@(\d+)\.([A-Za-z0-9_]+)\((.*)\)$)"));
+        const QRegularExpressionMatch Match = Pattern.match(Line);
+        if (!Match.hasMatch())
+            return;
+        QStringList Arguments;
+        if (!Match.captured(5).isEmpty())
+            for (const QString& Argument : Match.captured(5).split(QStringLiteral(", ")))
+                Arguments << Argument.trimmed();
+        FMessages << TMessage{!Match.captured(1).isEmpty(), Match.captured(2), Match.captured(3),
+                              Match.captured(4), Arguments};
+    }
+
+    QByteArray FPending;
+    QList<TMessage> FMessages;
+};
+
+QPoint Floor(QPointF P)
+{
+    return {int(std::floor(P.x())), int(std::floor(P.y()))};
+}
+
+// A cursor theme whose arrow has not one visible pixel: screenshots show the panel under the pointer
+// as the program painted it. An Xcursor file: header, one table entry, one 1 x 1 image.
+bool WriteInvisibleCursorTheme(const QString& Folder)
+{
+    if (!QDir().mkpath(Folder + QStringLiteral("/cursors")))
+        return false;
+    QByteArray Bytes;
+    QDataStream Out(&Bytes, QIODevice::WriteOnly);
+    Out.setByteOrder(QDataStream::LittleEndian);
+    constexpr quint32 Image = 0xfffd0002, NominalSize = 24, FileHeader = 16, TableEntry = 12;
+    Out << quint32(0x72756358) << FileHeader << quint32(0x10000) << quint32(1);
+    Out << Image << NominalSize << quint32(FileHeader + TableEntry);
+    Out << quint32(36) << Image << NominalSize << quint32(1);                  // chunk header
+    Out << quint32(1) << quint32(1) << quint32(0) << quint32(0) << quint32(0); // 1 x 1, hotspot, delay
+    Out << quint32(0);                                                         // the one pixel, transparent
+    for (const char* Name : {"left_ptr", "default", "xterm", "text", "ibeam"}) {
+        QFile File(Folder + QStringLiteral("/cursors/") + QLatin1String(Name));
+        if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
+            return false;
+    }
+    return true;
+}
+
+QString Text(std::optional<QPointF> P)
+{
+    return P ? QStringLiteral("%1,%2").arg(P->x()).arg(P->y()) : QStringLiteral("none");
+}
+
+} // namespace
+
+class TestWayland : public QObject
+{
+    Q_OBJECT
+
+    TVirtualSeat Seat;
+    QTemporaryDir Cursors;
+    QProcess Program;
+    TTraffic Traffic;
+    QJsonObject Node; // the program's window in sway's tree
+    QRect Client;     // its client area on the output, which is also its surface
+    bool LeftHeld = false, RightHeld = false;
+
+    QJsonObject FindWindow()
+    {
+        const QJsonDocument Tree = QJsonDocument::fromJson(Sway({"-t", "get_tree"}));
+        QList<QJsonObject> Pending{Tree.object()};
+        while (!Pending.isEmpty()) {
+            const QJsonObject Candidate = Pending.takeLast();
+            if (Candidate.value("pid").toInteger() == Program.processId() &&
+                Candidate.value("app_id").toString() == QLatin1String("closed-curve"))
+                return Candidate;
+            for (const char* Children : {"nodes", "floating_nodes"})
+                for (const QJsonValue Child : Candidate.value(Children).toArray())
+                    Pending << Child.toObject();
+        }
+        return {};
+    }
+
+    static QRect RectOf(const QJsonObject& Object)
+    {
+        return {Object.value("x").toInt(), Object.value("y").toInt(), Object.value("width").toInt(),
+                Object.value("height").toInt()};
+    }
+
+    bool Locate()
+    {
+        Node = FindWindow();
+        if (Node.isEmpty())
+            return false;
+        const QRect Outer = RectOf(Node.value("rect").toObject());
+        const QRect Inner = RectOf(Node.value("window_rect").toObject());
+        Client = Inner.translated(Outer.topLeft());
+        return Client.isValid();
+    }
+
+    QImage Screenshot(const QRect& Area)
+    {
+        const QString Geometry =
+            QStringLiteral("%1,%2 %3x%4").arg(Area.x()).arg(Area.y()).arg(Area.width()).arg(Area.height());
+        return QImage::fromData(Run(QStringLiteral("grim"), {"-t", "ppm", "-g", Geometry, "-"}), "PPM")
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    QImage Panel()
+    {
+        Traffic.Read(Program);
+        return Screenshot(QRect(Client.topLeft() + PanelOrigin, Client.size() - QSize(10, 45)));
+    }
+
+    // Starts the program and waits for its window to show a settled picture.
+    bool Start()
+    {
+        Traffic.Clear();
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("QT_QPA_PLATFORM", "wayland");
+        Environment.insert("WAYLAND_DEBUG", "client");
+        Environment.insert("XCURSOR_PATH", Cursors.path());
+        Environment.insert("XCURSOR_THEME", "invisible");
+        Program.setProcessEnvironment(Environment);
+        Program.setProcessChannelMode(QProcess::SeparateChannels);
+        Program.start(QStringLiteral(CLOSED_CURVE_EXECUTABLE), {});
+        if (!Program.waitForStarted())
+            return false;
+        // Sway floats the window, places it and frames it once it has mapped, one step at a time:
+        // the window is found where it comes to rest.
+        const auto Shown = [this] {
+            if (!Locate() || Node.value("type").toString() != QLatin1String("floating_con"))
+                return false;
+            const QImage Image = Panel();
+            return Image.pixel(150, 50) == Black && Image.pixel(0, 0) == White;
+        };
+        if (!WaitFor(Shown))
+            return false;
+        std::pair<QRect, QImage> Last{Client, Panel()};
+        return WaitFor([&] {
+            QTest::qWait(50);
+            std::pair<QRect, QImage> Now{Locate() ? Client : QRect(), Panel()};
+            return std::exchange(Last, Now) == Now;
+        });
+    }
+
+    QPoint OnOutput(QPoint InPanel) const { return Client.topLeft() + PanelOrigin + InPanel; }
+
+    void Press(uint32_t Button)
+    {
+        Seat.Button(Button, true);
+        (Button == BTN_LEFT ? LeftHeld : RightHeld) = true;
+    }
+
+    void Release(uint32_t Button)
+    {
+        Seat.Button(Button, false);
+        (Button == BTN_LEFT ? LeftHeld : RightHeld) = false;
+    }
+
+    // A left press on the point at Handle, held until the compositor confines the pointer.
+    bool Grab(QPoint Handle)
+    {
+        Seat.MoveTo(OnOutput(Handle));
+        const qsizetype Mark = Traffic.Mark();
+        Press(BTN_LEFT);
+        return WaitForMessage(Mark, false, "zwp_confined_pointer_v1", "confined");
+    }
+
+    bool WaitForMessage(qsizetype Since, bool Request, const QString& Interface, const QString& Name)
+    {
+        return WaitFor([&] {
+            Traffic.Read(Program);
+            return Traffic.Count(Since, Request, Interface, Name) > 0;
+        });
+    }
+
+    // Moves the pointer and waits until the program has been told where it went.
+    std::optional<QPointF> PointerAfter(const std::function<void()>& Move)
+    {
+        const qsizetype Mark = Traffic.Mark();
+        Move();
+        WaitFor([&] {
+            Traffic.Read(Program);
+            return Traffic.Count(Mark, false, "wl_pointer", "motion") +
+                       Traffic.Count(Mark, false, "wl_pointer", "leave") >
+                   0;
+        });
+        return Traffic.Pointer(Mark);
+    }
+
+    void Stop()
+    {
+        if (Program.state() == QProcess::NotRunning)
+            return;
+        Program.kill();
+        Program.waitForFinished();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(Seat.Connect(), "the compositor offers no virtual pointer and keyboard");
+        QVERIFY(!Sway({"-t", "get_version"}).isEmpty());
+        QVERIFY(WriteInvisibleCursorTheme(Cursors.path() + QStringLiteral("/invisible")));
+    }
+
+    void cleanup()
+    {
+        if (LeftHeld)
+            Release(BTN_LEFT);
+        if (RightHeld)
+            Release(BTN_RIGHT);
+        Stop();
+        Sway({"seat", "seat0", "pointer_constraint", "enable"});
+    }
+
+    // Sway decorates the window itself when asked to: a caption and a frame, and no buttons.
+    void opensWithItsCaptionAndSize()
+    {
+        QVERIFY(Start());
+        QCOMPARE(Node.value("name").toString(), QString::fromUtf8("AddClosedCurve による閉じた曲線"));
+        QCOMPARE(Client.size(), QSize(364, 337));
+        QCOMPARE(RectOf(Node.value("geometry").toObject()).size(), QSize(364, 337));
+        QCOMPARE(Node.value("shell").toString(), QStringLiteral("xdg_shell"));
+        QCOMPARE(Node.value("border").toString(), QStringLiteral("normal")); // "csd" were Qt drawing it
+    }
+
+    void showsTheStartPicture()
+    {
+        QVERIFY(Start());
+        const QImage Whole = Screenshot(Client);
+        Whole.save(QStringLiteral(CLOSED_CURVE_SCREENSHOTS "/wayland-start.png"));
+        const QImage Image = Panel();
+        QCOMPARE(Image.size(), PanelSize);
+        for (QPoint Handle : {QPoint(150, 50), QPoint(250, 150), QPoint(150, 250), QPoint(50, 150)})
+            for (QPoint D : {QPoint(-5, -5), QPoint(0, 0), QPoint(5, 5)})
+                QCOMPARE(Image.pixel(Handle + D), Black);
+        QCOMPARE(Image.pixel(212, 87), Red);
+        QCOMPARE(Image.pixel(213, 88), Red);
+        QCOMPARE(Image.pixel(0, 0), White);
+        QCOMPARE(Image.pixel(353, 291), White);
+        QCOMPARE(Image.pixel(150, 150), White);
+        QVERIFY(Whole.pixel(2, 2) != White); // the window's face around the panel
+    }
+
+    // Pushed past the panel's edge, the pointer stops on it: the compositor holds it, so moving back
+    // moves the point at once. Positions are in the panel's pixels.
+    void aHeldPointCannotLeaveThePanel_data()
+    {
+        QTest::addColumn<QPoint>("Handle");
+        QTest::addColumn<bool>("Absolute");
+        QTest::addColumn<QPoint>("Push");
+        QTest::addColumn<QPoint>("Edge");
+        QTest::addColumn<QPoint>("Back");
+
+        QTest::newRow("relative, right")
+            << QPoint(250, 150) << false << QPoint(300, 0) << QPoint(353, 150) << QPoint(-20, 0);
+        QTest::newRow("relative, up and left")
+            << QPoint(50, 150) << false << QPoint(-300, -300) << QPoint(0, 0) << QPoint(20, 20);
+        QTest::newRow("absolute, below and right")
+            << QPoint(150, 250) << true << QPoint(700, 450) << QPoint(353, 291) << QPoint(-20, -20);
+        QTest::newRow("absolute, above")
+            << QPoint(150, 50) << true << QPoint(150, -200) << QPoint(150, 0) << QPoint(0, 20);
+    }
+
+    void aHeldPointCannotLeaveThePanel()
+    {
+        QFETCH(QPoint, Handle);
+        QFETCH(bool, Absolute);
+        QFETCH(QPoint, Push);
+        QFETCH(QPoint, Edge);
+        QFETCH(QPoint, Back);
+
+        QVERIFY(Start());
+        const qsizetype Mark = Traffic.Mark();
+        QVERIFY(Grab(Handle));
+        QCOMPARE(Traffic.ConfineRegions(Mark), QList<QStringList>({{"5", "35", "354", "292"}}));
+
+        const std::optional<QPointF> Pushed = PointerAfter([&] {
+            if (Absolute)
+                Seat.MoveTo(OnOutput(Push));
+            else
+                Seat.MoveBy(Push.x(), Push.y());
+        });
+        QVERIFY2(Pushed && Floor(*Pushed) == PanelOrigin + Edge, qPrintable(Text(Pushed)));
+        QTRY_COMPARE(Panel().pixel(Edge), Black);
+
+        const std::optional<QPointF> Returned = PointerAfter([&] { Seat.MoveBy(Back.x(), Back.y()); });
+        QVERIFY2(Returned && Floor(*Returned) == PanelOrigin + Edge + Back, qPrintable(Text(Returned)));
+        QTRY_COMPARE(Panel().pixel(Edge + Back), Black);
+        Save(QStringLiteral("wayland-held-") +
+             QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-').remove(','));
+
+        // Up goes the button, and the pointer is free to leave the window.
+        const qsizetype BeforeUp = Traffic.Mark();
+        Release(BTN_LEFT);
+        QVERIFY(WaitForMessage(BeforeUp, true, "zwp_confined_pointer_v1", "destroy"));
+        Seat.MoveBy(Push.x() * 3, Push.y() * 3);
+        QVERIFY(Seat.PointerOutside().has_value());
+        QVERIFY(WaitForMessage(BeforeUp, false, "wl_pointer", "leave"));
+    }
+
+    // The panel follows the window; the region the pointer is held to follows the panel.
+    void theConfinementFollowsThePanelWhenTheWindowChangesSize()
+    {
+        QVERIFY(Start());
+        QVERIFY(Grab({50, 150}));
+        const qsizetype Mark = Traffic.Mark();
+        // Sway keeps the window's middle where it was, but during a drag it reckons the pointer's place
+        // from where the window lay at the press: the window goes back there.
+        const QRect Before = Client;
+        Sway({"[app_id=\"closed-curve\"]", "resize", "set", "328", "px", "312", "px,", "move", "absolute",
+              "position", "300", "200"});
+        QVERIFY(WaitFor([&] {
+            return Locate() && Client.topLeft() == Before.topLeft() && Client.width() < Before.width() &&
+                   Client.height() < Before.height();
+        }));
+        const QSize Smaller = Client.size() - QSize(10, 45);
+        const QStringList Region{"5", "35", QString::number(Smaller.width()),
+                                 QString::number(Smaller.height())};
+        QVERIFY(WaitFor([&] {
+            Traffic.Read(Program);
+            const QList<QStringList> Regions = Traffic.ConfineRegions(Mark);
+            return !Regions.isEmpty() && Regions.last() == Region;
+        }));
+
+        const QPoint Corner(Smaller.width() - 1, Smaller.height() - 1);
+        const std::optional<QPointF> Pushed = PointerAfter([&] { Seat.MoveBy(3000, 3000); });
+        QVERIFY2(Pushed && Floor(*Pushed) == PanelOrigin + Corner, qPrintable(Text(Pushed)));
+        QTRY_COMPARE(Panel().pixel(Corner), Black);
+    }
+
+    void aRightPressGrabsNothing()
+    {
+        QVERIFY(Start());
+        const QImage Before = Panel();
+        Seat.MoveTo(OnOutput({150, 50}));
+        const qsizetype Mark = Traffic.Mark();
+        Press(BTN_RIGHT);
+        const std::optional<QPointF> Moved = PointerAfter([&] { Seat.MoveBy(40, 30); });
+        QVERIFY(Moved.has_value());
+        Release(BTN_RIGHT);
+        QTest::qWait(100);
+        QCOMPARE(Panel(), Before);
+        QCOMPARE(Traffic.Count(Mark, true, "zwp_pointer_constraints_v1", "confine_pointer"), 0);
+    }
+
+    // The compositor drops the confinement with the window; the program lets go of it too, and ends well.
+    void closingTheWindowDuringADragFreesThePointer()
+    {
+        QVERIFY(Start());
+        QVERIFY(Grab({150, 250}));
+        const qsizetype Mark = Traffic.Mark();
+        Sway({QStringLiteral("[pid=%1]").arg(Program.processId()), "kill"});
+        QVERIFY(Program.waitForFinished(5000));
+        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.exitCode(), 0);
+        Traffic.Read(Program);
+        QVERIFY(Traffic.Count(Mark, true, "zwp_confined_pointer_v1", "destroy") > 0);
+
+        Seat.MoveBy(3000, 3000);
+        const std::optional<QPointF> Outside = Seat.PointerOutside();
+        QVERIFY2(Outside && Floor(*Outside) == QPoint(1279, 799), qPrintable(Text(Outside)));
+    }
+
+    // Where the compositor does not confine the pointer, the pointer leaves the panel and the point
+    // stays on its edge all the same.
+    void withoutConfinementThePointStaysOnThePanel()
+    {
+        Sway({"seat", "seat0", "pointer_constraint", "disable"});
+        QVERIFY(Start());
+        Seat.MoveTo(OnOutput({250, 150}));
+        const qsizetype Mark = Traffic.Mark();
+        Press(BTN_LEFT);
+        QVERIFY(WaitForMessage(Mark, true, "zwp_pointer_constraints_v1", "confine_pointer"));
+
+        const std::optional<QPointF> Pushed = PointerAfter([&] { Seat.MoveBy(300, 0); });
+        QVERIFY2(Pushed && Pushed->x() > 364, qPrintable(Text(Pushed)));
+        QTRY_COMPARE(Panel().pixel(353, 150), Black);
+        QVERIFY(Panel().pixel(250, 150) != Black);
+        const std::optional<QPointF> Back = PointerAfter([&] { Seat.MoveBy(-20, 0); });
+        QVERIFY2(Back && Back->x() > 364, qPrintable(Text(Back)));
+        QTest::qWait(100);
+        QCOMPARE(Panel().pixel(353, 150), Black);
+        QCOMPARE(Traffic.Count(Mark, false, "zwp_confined_pointer_v1", "confined"), 0);
+    }
+
+    // At 2.00 the first segment's midpoint lies at (250, 50), on the white field at the start tension.
+    void typingATensionReshapesTheCurve()
+    {
+        QVERIFY(Start());
+        QCOMPARE(Panel().pixel(250, 50), White);
+        Seat.Key(KEY_LEFTCTRL, true);
+        Seat.Tap(KEY_A);
+        Seat.Key(KEY_LEFTCTRL, false);
+        for (uint32_t Key : {KEY_BACKSPACE, KEY_2, KEY_0, KEY_0})
+            Seat.Tap(Key);
+        QTRY_COMPARE(Panel().pixel(250, 50), Red);
+        Save(QStringLiteral("wayland-tension-200"));
+        const QImage At200 = Panel();
+        Seat.Tap(KEY_UP);
+        QTRY_VERIFY(Panel() != At200);
+    }
+
+private:
+    void Save(const QString& Name)
+    {
+        Screenshot(Client).save(QStringLiteral(CLOSED_CURVE_SCREENSHOTS "/") + Name + QStringLiteral(".png"));
+    }
+};
+
+QTEST_MAIN(TestWayland)
+#include "tst_wayland.moc"
