@@ -500,12 +500,7 @@ private slots:
         const std::optional<QPointF> Outside = Seat.PointerOutside();
         QVERIFY2(Outside && Floor(*Outside) == QPoint(1279, 799), qPrintable(Text(Outside)));
 
-        // Qt 6.4's Wayland platform now and then hangs on its way out, in its event thread, after the
-        // window and everything the program made are gone: that is reported, not failed here.
-        if (!Program.waitForFinished(5000)) {
-            QWARN("the program hung on exit, after closing its window");
-            return;
-        }
+        QVERIFY2(Program.waitForFinished(5000), "the program did not end after its window closed");
         QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(Program.exitCode(), 0);
     }
