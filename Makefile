@@ -31,7 +31,7 @@ test: build
 
 # Benchmarks build apart, optimised, so that the test build stays as it is.
 bench: deps
-	@./tools/install-deps libbenchmark-dev
+	@./tools/install-deps libbenchmark-dev libcairo2-dev
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOSED_CURVE_TESTS=OFF -DCLOSED_CURVE_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_paint
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR) $(BENCH_DIR)/bin/bench_paint
