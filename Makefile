@@ -33,8 +33,10 @@ test: build
 bench: deps
 	@./tools/install-deps libbenchmark-dev libcairo2-dev
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOSED_CURVE_TESTS=OFF -DCLOSED_CURVE_BENCHMARKS=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_paint
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_paint paint_figures
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR) $(BENCH_DIR)/bin/bench_paint
+	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR) $(BENCH_DIR)/bin/paint_figures \
+	    --summary $(BENCH_DIR)/summary-paint.txt --plot $(BENCH_DIR)/paint-by-size.png
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)
