@@ -31,12 +31,14 @@ test: build
 
 # Benchmarks build apart, optimised, so that the test build stays as it is.
 bench: deps
-	@./tools/install-deps libbenchmark-dev libcairo2-dev
+	@./tools/install-deps libbenchmark-dev libcairo2-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOSED_CURVE_TESTS=OFF -DCLOSED_CURVE_BENCHMARKS=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_paint paint_figures
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_paint paint_figures drag_figures
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR) $(BENCH_DIR)/bin/bench_paint
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR) $(BENCH_DIR)/bin/paint_figures \
 	    --summary $(BENCH_DIR)/summary-paint.txt --plot $(BENCH_DIR)/paint-by-size.png
+	$(BENCH_DIR)/bin/drag_figures --program $(BENCH_DIR)/bin/closed-curve \
+	    --runtime-dir $(CURDIR)/$(BENCH_DIR) --summary $(BENCH_DIR)/summary-drag.txt
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)
