@@ -32,7 +32,9 @@ test: build
 # Benchmarks build apart, optimised, so that the test build stays as it is. They need Google Benchmark,
 # Cairo for the peer, and the X extensions that drive the real program and watch its frames.
 BENCH_PACKAGES := libbenchmark-dev libcairo2-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev
-BENCH_ENV      := XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR)/runtime
+# Offscreen, on a screen large enough for a window round a 3840 x 2160 panel.
+BENCH_ENV      := QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/bench/offscreen-screens.json \
+                  XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR)/runtime
 BENCH_PARTS    := paint drag startup
 
 # Ends with the summary, one `name: value` a line, also in $(BENCH_DIR)/summary.txt.
@@ -42,8 +44,8 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@mkdir -p -m 700 $(BENCH_DIR)/runtime
 	@rm -f $(BENCH_DIR)/summary*.txt
-	QT_QPA_PLATFORM=offscreen $(BENCH_ENV) $(BENCH_DIR)/bin/bench_paint
-	QT_QPA_PLATFORM=offscreen $(BENCH_ENV) $(BENCH_DIR)/bin/paint_figures \
+	$(BENCH_ENV) $(BENCH_DIR)/bin/bench_paint
+	$(BENCH_ENV) $(BENCH_DIR)/bin/paint_figures \
 	    --summary $(BENCH_DIR)/summary-paint.txt --plot $(BENCH_DIR)/paint-by-size.png
 	$(BENCH_DIR)/bin/drag_figures --program $(BENCH_DIR)/bin/closed-curve \
 	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-drag.txt

@@ -163,8 +163,12 @@ double MoveRepaintVsFill(TSize Size)
     QWidget* Window = Host.Form->Widget();
     QWidget* Surface = Host.Panel->Widget();
     Settle(300);
-    if (!Window->windowHandle()->isExposed() || Surface->size() != QSize(Size.Width, Size.Height)) {
-        std::printf("%s: the window was not shown at its size\n", Size.Name().c_str());
+    // A window is kept within the desktop: on a screen too small for it, part of the panel is never painted.
+    const QRect PanelOnWindow(Surface->mapTo(Window, QPoint(0, 0)), Surface->size());
+    if (!Window->windowHandle()->isExposed() || Surface->size() != QSize(Size.Width, Size.Height) ||
+        !Window->rect().contains(PanelOnWindow)) {
+        std::printf("%s: the window does not show the whole panel (is the offscreen screen large enough?)\n",
+                    Size.Name().c_str());
         return NAN;
     }
     auto Send = [Surface](QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
