@@ -139,11 +139,17 @@ public:
     }
     ~TPoller() { Stop(); }
 
-    void Sent(int Index) { FSent.store(Index, std::memory_order_release); }
+    void Sent(int Index)
+    {
+        FSent.store(Index, std::memory_order_release);
+        FSent.notify_one();
+    }
     int Shown() const { return FShownIndex.load(std::memory_order_acquire); }
     void Stop()
     {
         FStop = true;
+        FSent.store(-1, std::memory_order_release);
+        FSent.notify_one();
         if (FThread.joinable())
             FThread.join();
     }
@@ -156,8 +162,11 @@ private:
     {
         while (!FStop) {
             const int Shown = FShownIndex.load(std::memory_order_relaxed);
-            if (FSent.load(std::memory_order_acquire) <= Shown) {
-                std::this_thread::yield();
+            // Asleep while every sent move has shown: on a machine of two cores a spinning watcher would
+            // take a core from the program or the server.
+            if (const int Sent = FSent.load(std::memory_order_acquire); Sent <= Shown) {
+                if (Sent >= 0)
+                    FSent.wait(Sent, std::memory_order_acquire);
                 continue;
             }
             const int Row = TPath::Row(Shown);
