@@ -481,6 +481,21 @@ std::string Argument(int argc, char** argv, const char* Name)
     return {};
 }
 
+// How quickly the server answers a request that asks nothing of it: on a busy machine the drag figures
+// can only be as good as this, so the log shows it beside them.
+void ReportRoundTrip(TConnection& X)
+{
+    std::vector<double> Seconds;
+    for (int I = 0; I < 200; ++I) {
+        const double Start = Now();
+        free(xcb_get_input_focus_reply(X.Connection, xcb_get_input_focus(X.Connection), nullptr));
+        Seconds.push_back(Now() - Start);
+        SleepFor(0.0005);
+    }
+    std::printf("  X server round trip: median %.3f ms, p99 %.3f ms\n", Median(Seconds) * 1e3,
+                Percentile(Seconds, 0.99) * 1e3);
+}
+
 std::string SizeName(const TGeometry& G)
 {
     return std::to_string(G.Width) + "x" + std::to_string(G.Height);
@@ -541,6 +556,7 @@ int main(int argc, char** argv)
     const TGeometry Own = Drag.Geometry();
     if (SizeName(Own) != Default.Name)
         std::printf("note: the window came up at %s\n", SizeName(Own).c_str());
+    ReportRoundTrip(X);
     const TGeometry Full{0, 0, ScreenWidth, ScreenHeight};
     for (int Round = 0; Round < 2 * RoundsPerSize; ++Round) {
         TSizeFigures& Figures = Round % 2 ? Large : Default;
