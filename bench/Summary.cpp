@@ -35,7 +35,10 @@ TSummary::~TSummary()
 
 void TSummary::Add(const std::string& Name, double Value, const TTarget& Target)
 {
-    std::string Line = Name + ": " + FormatFigure(Value);
+    const bool Count = !Target.empty() && Target.front().Kind == TBound::Exactly;
+    std::string Line =
+        Name + ": " +
+        (Count && !std::isnan(Value) ? std::to_string(std::lround(Value)) : FormatFigure(Value));
     if (!Meets(Value, Target)) {
         Line += " (target ";
         for (size_t I = 0; I < Target.size(); ++I)
@@ -63,13 +66,14 @@ bool Meets(double Value, const TTarget& Target)
     });
 }
 
-// Three significant digits: enough to compare runs, few enough to read.
+// Three significant digits, trailing zeros kept so that every figure reads alike: enough to compare
+// runs, few enough to read.
 std::string FormatFigure(double Value)
 {
     if (std::isnan(Value))
         return "not measured";
     char Text[32];
-    std::snprintf(Text, sizeof Text, "%.3g", Value);
+    std::snprintf(Text, sizeof Text, "%#.3g", Value);
     return Text;
 }
 
