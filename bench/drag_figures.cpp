@@ -481,9 +481,10 @@ std::string Argument(int argc, char** argv, const char* Name)
     return {};
 }
 
-// How quickly the server answers a request that asks nothing of it: on a busy machine the drag figures
-// can only be as good as this, so the log shows it beside them.
-void ReportRoundTrip(TConnection& X)
+// What the machine allows: how quickly the server answers a request that asks nothing of it, and how
+// often a thread that only reads the clock loses its processor for a millisecond or more. On a busy
+// machine the drag figures can only be as good as these, so the log shows them beside the figures.
+void ReportMachine(TConnection& X)
 {
     std::vector<double> Seconds;
     for (int I = 0; I < 200; ++I) {
@@ -492,8 +493,17 @@ void ReportRoundTrip(TConnection& X)
         Seconds.push_back(Now() - Start);
         SleepFor(0.0005);
     }
-    std::printf("  X server round trip: median %.3f ms, p99 %.3f ms\n", Median(Seconds) * 1e3,
-                Percentile(Seconds, 0.99) * 1e3);
+    int Stalls = 0;
+    double Longest = 0;
+    for (double Last = Now(), End = Last + 1; Last < End;) {
+        const double Time = Now();
+        Stalls += Time - Last > 0.001;
+        Longest = std::max(Longest, Time - Last);
+        Last = Time;
+    }
+    std::printf("  X server round trip: median %.3f ms, p99 %.3f ms; a spinning thread stalled %d times over "
+                "1 ms in 1 s, longest %.2f ms\n",
+                Median(Seconds) * 1e3, Percentile(Seconds, 0.99) * 1e3, Stalls, Longest * 1e3);
 }
 
 std::string SizeName(const TGeometry& G)
@@ -556,7 +566,7 @@ int main(int argc, char** argv)
     const TGeometry Own = Drag.Geometry();
     if (SizeName(Own) != Default.Name)
         std::printf("note: the window came up at %s\n", SizeName(Own).c_str());
-    ReportRoundTrip(X);
+    ReportMachine(X);
     const TGeometry Full{0, 0, ScreenWidth, ScreenHeight};
     for (int Round = 0; Round < 2 * RoundsPerSize; ++Round) {
         TSizeFigures& Figures = Round % 2 ? Large : Default;
