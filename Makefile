@@ -30,12 +30,34 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# Benchmarks build apart, optimised, so that the test build stays as it is.
+# Benchmarks build apart, optimised, so that the test build stays as it is. They need Google Benchmark,
+# Cairo for the peer, and the X extensions that drive the real program and watch its frames.
+BENCH_PACKAGES := libbenchmark-dev libcairo2-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev
+# Offscreen, on a screen large enough for a window round a 3840 x 2160 panel.
+BENCH_ENV      := QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/bench/offscreen-screens.json \
+                  XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR)/runtime
+BENCH_PARTS    := paint drag startup
+
+# Ends with the summary, one `name: value` a line, also in $(BENCH_DIR)/summary.txt.
 bench: deps
-	@./tools/install-deps libbenchmark-dev
+	@./tools/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOSED_CURVE_TESTS=OFF -DCLOSED_CURVE_BENCHMARKS=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_paint
-	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR) $(BENCH_DIR)/bin/bench_paint
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@mkdir -p -m 700 $(BENCH_DIR)/runtime
+	@rm -f $(BENCH_DIR)/summary*.txt
+	$(BENCH_ENV) $(BENCH_DIR)/bin/bench_paint
+	$(BENCH_ENV) $(BENCH_DIR)/bin/paint_figures \
+	    --summary $(BENCH_DIR)/summary-paint.txt --plot $(BENCH_DIR)/paint-by-size.png
+	$(BENCH_DIR)/bin/drag_figures --program $(BENCH_DIR)/bin/closed-curve \
+	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-drag.txt
+	$(BENCH_DIR)/bin/startup_figures --program $(BENCH_DIR)/bin/closed-curve \
+	    --bare $(BENCH_DIR)/bin/bare_qt --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime \
+	    --summary $(BENCH_DIR)/summary-startup.txt
+	@{ echo "cores: $$(nproc)"; for part in $(BENCH_PARTS); do cat $(BENCH_DIR)/summary-$$part.txt; done; } \
+	    > $(BENCH_DIR)/summary.txt
+	@echo
+	@echo "== summary, also in $(BENCH_DIR)/summary.txt; chart in $(BENCH_DIR)/paint-by-size.png =="
+	@cat $(BENCH_DIR)/summary.txt
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)

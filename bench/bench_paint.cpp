@@ -1,17 +1,15 @@
-// Painting and dragging, side by side with Qt stroking the same curve itself (the peer) and with
-// filling the panel's pixels once (the floor no paint can go under).
+// Painting and dragging, each on its own: our paint, the peers drawing the same picture without our
+// layer, filling the panel's pixels once (the floor no paint can go under), a drag step, the geometry.
 
-#include "curve/CurvePanel.h"
-#include "curve/CurvePoints.h"
-#include "platform/forms/Application.h"
+#include "PanelHost.h"
+#include "Peers.h"
 #include "platform/drawing/Spline.h"
+#include "platform/forms/Application.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cfloat>
@@ -19,30 +17,10 @@
 
 namespace {
 
-TFormDefinition HostDefinition(int Width, int Height)
-{
-    TFormDefinition Definition;
-    Definition.ClientWidth = Width + 10;
-    Definition.ClientHeight = Height + 45;
-    return Definition;
-}
-
-struct THost
-{
-    THost(int Width, int Height) : Form(std::make_unique<TForm>(nullptr, HostDefinition(Width, Height)))
-    {
-        Panel = new TMyPanel(Form.get());
-        Panel->SetParent(Form.get());
-        Panel->SetBounds(5, 35, Width, Height);
-    }
-    std::unique_ptr<TForm> Form;
-    TMyPanel* Panel;
-};
-
 // The panel's whole paint, into an image of its size.
 void PanelPaint(benchmark::State& State)
 {
-    THost Host(int(State.range(0)), int(State.range(1)));
+    TPanelHost Host(int(State.range(0)), int(State.range(1)));
     Host.Panel->SetCurveTension(State.range(2) ? FLT_MAX : 0.5f);
     QImage Image(int(State.range(0)), int(State.range(1)), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : State) {
@@ -51,28 +29,22 @@ void PanelPaint(benchmark::State& State)
     }
 }
 
-// Qt alone: the same clear, curve and handles, with no layer between.
+// The peers alone: plain QPainter and Cairo drawing the same picture, with no layer between.
 void QtPeerPaint(benchmark::State& State)
 {
     QImage Image(int(State.range(0)), int(State.range(1)), QImage::Format_ARGB32_Premultiplied);
-    QPen Pen(Qt::red, 5.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    QPen HandlePen(Qt::black, 2.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     for (auto _ : State) {
-        QPainter Painter(&Image);
-        Painter.fillRect(Image.rect(), Qt::white);
-        Painter.translate(0.5, 0.5);
-        QPainterPath Path(QPointF(CurvePoints[0].X, CurvePoints[0].Y));
-        for (const TCubicSegment& S : ClosedCardinalSegments(CurvePoints, CurvePointCount, 0.5f))
-            Path.cubicTo(S.C1.X, S.C1.Y, S.C2.X, S.C2.Y, S.P3.X, S.P3.Y);
-        Path.closeSubpath();
-        Painter.strokePath(Path, Pen);
-        for (const TPoint& P : CurvePoints) {
-            QPainterPath Square;
-            Square.addRect(P.X - 4, P.Y - 4, 8, 8);
-            Painter.strokePath(Square, HandlePen);
-            Painter.fillRect(QRect(P.X - 4, P.Y - 4, 8, 8), Qt::black);
-        }
-        Painter.end();
+        PaintWithQPainter(Image);
+        benchmark::DoNotOptimize(Image.constBits());
+    }
+}
+
+void CairoPeerPaint(benchmark::State& State)
+{
+    QImage Image(int(State.range(0)), int(State.range(1)), QImage::Format_ARGB32_Premultiplied);
+    TCairoPeer Peer(Image);
+    for (auto _ : State) {
+        Peer.Paint();
         benchmark::DoNotOptimize(Image.constBits());
     }
 }
@@ -90,8 +62,8 @@ void FloorFill(benchmark::State& State)
 // One move of a dragged point, handler and synchronous repaint included.
 void DragMove(benchmark::State& State)
 {
-    std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
-    THost Host(354, 292);
+    ResetCurvePoints();
+    TPanelHost Host(354, 292);
     Host.Form->Show();
     QWidget* Surface = Host.Panel->Widget();
     // Exposed, so that each repaint really paints and flushes.
@@ -104,12 +76,16 @@ void DragMove(benchmark::State& State)
         QCoreApplication::sendEvent(Surface, &Event);
     };
     Send(QEvent::MouseButtonPress, QPointF(150, 50), Qt::LeftButton, Qt::LeftButton);
+    // Every move goes somewhere new, and each one counts only if the point went there.
     int Step = 0;
+    int64_t Moved = 0;
     for (auto _ : State) {
-        Step = (Step + 1) % 100;
+        Step = Step % 100 + 1;
         Send(QEvent::MouseMove, QPointF(150 + Step, 50 + Step), Qt::NoButton, Qt::LeftButton);
+        Moved += CurvePoints[0].X == 150 + Step && CurvePoints[0].Y == 50 + Step;
     }
-    State.counters["moved"] = CurvePoints[0].X != 150 || CurvePoints[0].Y != 50;
+    // The share of moves that moved the point: 1 when dragging works.
+    State.counters["moved"] = benchmark::Counter(double(Moved), benchmark::Counter::kAvgIterations);
     Send(QEvent::MouseButtonRelease, QPointF(150, 50), Qt::LeftButton, Qt::NoButton);
 }
 
@@ -135,6 +111,7 @@ BENCHMARK(PanelPaint)
     ->Args({3830, 2115, 0})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(QtPeerPaint)->Args({354, 292})->Args({3830, 2115})->Unit(benchmark::kMicrosecond);
+BENCHMARK(CairoPeerPaint)->Args({354, 292})->Args({3830, 2115})->Unit(benchmark::kMicrosecond);
 BENCHMARK(FloorFill)->Args({354, 292})->Args({3830, 2115})->Unit(benchmark::kMicrosecond);
 BENCHMARK(DragMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplineAndCut)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,591 @@
+// Dragging in the real program, watched from outside: the program in its own Xvfb with a 3840 x 2160
+// screen, a point held through XTest and moved at a steady 1000 moves a second; a second X client polls
+// the screen until each move's handle shows, a third counts the program's frames through XDamage. The
+// window at its own size and grown to fill the screen take turns, so that the two sizes see the same
+// machine.
+
+#include "Summary.h"
+#include "XSession.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <thread>
+#include <xcb/damage.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+constexpr int ScreenWidth = 3840;
+constexpr int ScreenHeight = 2160;
+// Where the main window puts the panel, and the handle's reach around its point.
+constexpr int PanelLeft = 5;
+constexpr int PanelTop = 35;
+constexpr int HandleReach = 5;
+constexpr int HeldPointStart[2] = {150, 50};
+
+constexpr double MovesPerSecond = 1000;
+constexpr int MovesPerRound = 1000;
+constexpr int RoundsPerSize = 5;
+constexpr int FloodMoves = 3000;
+constexpr double ShowTimeout = 3.0;
+
+struct TPixel
+{
+    int X;
+    int Y;
+    friend bool operator==(TPixel, TPixel) = default;
+};
+
+// The held point's way, in panel pixels: one pixel a move along rows twelve pixels apart, so that each
+// position is the only one with its handle there, and all of it above the other handles and inside
+// the panel at its smallest.
+struct TPath
+{
+    static constexpr int Left = 20;
+    static constexpr int Length = 310;
+    static constexpr int Top = 20;
+    static constexpr int RowStep = 12;
+    static constexpr int Rows = 10;
+    static constexpr int Count = Length * Rows;
+
+    static TPixel At(int Index) { return {Left + Index % Length, Top + RowStep * (Index / Length)}; }
+    static int Row(int Index) { return Index / Length; }
+};
+static_assert(FloodMoves < TPath::Count && MovesPerRound < TPath::Count);
+
+// The row of the screen through a path row's handle centres, wide enough for a whole handle at either end.
+struct TRowSpan
+{
+    int Left, Top, Width;
+};
+
+TRowSpan RowSpan(TPixel PanelOrigin, int Row)
+{
+    return {PanelOrigin.X + TPath::Left - HandleReach - 2, PanelOrigin.Y + TPath::At(Row * TPath::Length).Y,
+            TPath::Length + 2 * HandleReach + 4};
+}
+
+// The path index whose handle a row's pixels show, or -1.
+int HandleInRow(const xcb_get_image_reply_t* Reply, TPixel PanelOrigin, int Row)
+{
+    const TRowSpan Span = RowSpan(PanelOrigin, Row);
+    if (!Reply || xcb_get_image_data_length(Reply) != Span.Width * 4)
+        return -1;
+    const uint32_t* Pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(Reply));
+    int First = -1, Last = -1;
+    for (int X = 0; X < Span.Width; ++X) {
+        if ((Pixels[X] & 0xFFFFFF) != 0)
+            continue;
+        if (First < 0)
+            First = X;
+        Last = X;
+    }
+    if (First < 0 || Last - First != 2 * HandleReach)
+        return -1;
+    const int Centre = Span.Left + First + HandleReach - PanelOrigin.X;
+    return Row * TPath::Length + (Centre - TPath::Left);
+}
+
+xcb_get_image_cookie_t RequestRow(TConnection& X, TPixel PanelOrigin, int Row)
+{
+    const TRowSpan Span = RowSpan(PanelOrigin, Row);
+    return xcb_get_image(X.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, X.Root(), int16_t(Span.Left),
+                         int16_t(Span.Top), uint16_t(Span.Width), 1, ~0u);
+}
+
+// Where the handle shows among the given rows, all requested before any reply is awaited.
+int HandleAmongRows(TConnection& X, TPixel PanelOrigin, int FirstRow, int LastRow)
+{
+    std::vector<xcb_get_image_cookie_t> Cookies;
+    for (int Row = FirstRow; Row <= LastRow; ++Row)
+        Cookies.push_back(RequestRow(X, PanelOrigin, Row));
+    int Found = -1;
+    for (int Row = FirstRow; Row <= LastRow; ++Row) {
+        xcb_get_image_reply_t* Reply =
+            xcb_get_image_reply(X.Connection, Cookies[size_t(Row - FirstRow)], nullptr);
+        Found = std::max(Found, HandleInRow(Reply, PanelOrigin, Row));
+        free(Reply);
+    }
+    return Found;
+}
+
+int HandleOnPath(TConnection& X, TPixel PanelOrigin)
+{
+    return HandleAmongRows(X, PanelOrigin, 0, TPath::Rows - 1);
+}
+
+struct TShown
+{
+    double Time;
+    int Index;
+};
+
+// The second client: while a sent move has not shown yet, it reads the rows where the handle can be
+// and notes when each new position first shows.
+class TPoller
+{
+public:
+    TPoller(const std::string& Display, TPixel PanelOrigin) : FX(Display), FOrigin(PanelOrigin)
+    {
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TPoller() { Stop(); }
+
+    void Sent(int Index)
+    {
+        FSent.store(Index, std::memory_order_release);
+        FSent.notify_one();
+    }
+    int Shown() const { return FShownIndex.load(std::memory_order_acquire); }
+    void Stop()
+    {
+        FStop = true;
+        FSent.store(-1, std::memory_order_release);
+        FSent.notify_one();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    // After Stop.
+    const std::vector<TShown>& Shows() const { return FShows; }
+    long Polls() const { return FPolls; }
+
+private:
+    void Run()
+    {
+        while (!FStop) {
+            const int Shown = FShownIndex.load(std::memory_order_relaxed);
+            // Asleep while every sent move has shown: on a machine of two cores a spinning watcher would
+            // take a core from the program or the server.
+            if (const int Sent = FSent.load(std::memory_order_acquire); Sent <= Shown) {
+                if (Sent >= 0)
+                    FSent.wait(Sent, std::memory_order_acquire);
+                continue;
+            }
+            const int Row = TPath::Row(Shown);
+            int Found = HandleAmongRows(FX, FOrigin, Row, std::min(Row + 1, TPath::Rows - 1));
+            if (Found < 0)
+                Found = HandleOnPath(FX, FOrigin);
+            const double Time = Now();
+            ++FPolls;
+            if (Found > Shown) {
+                FShows.push_back({Time, Found});
+                FShownIndex.store(Found, std::memory_order_release);
+            }
+        }
+    }
+
+    TConnection FX;
+    TPixel FOrigin;
+    std::atomic<int> FSent{0};
+    std::atomic<int> FShownIndex{0};
+    std::atomic<bool> FStop{false};
+    std::vector<TShown> FShows;
+    long FPolls = 0;
+    std::thread FThread;
+};
+
+// The third client: the time of every frame the program puts on its window.
+class TFrameCounter
+{
+public:
+    TFrameCounter(const std::string& Display, xcb_window_t Window) : FX(Display)
+    {
+        free(xcb_damage_query_version_reply(FX.Connection, xcb_damage_query_version(FX.Connection, 1, 1),
+                                            nullptr));
+        FDamage = xcb_generate_id(FX.Connection);
+        xcb_damage_create(FX.Connection, FDamage, Window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(FX.Connection);
+        const xcb_query_extension_reply_t* Damage = xcb_get_extension_data(FX.Connection, &xcb_damage_id);
+        FNotify = Damage && Damage->present ? Damage->first_event + XCB_DAMAGE_NOTIFY : -1;
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TFrameCounter() { Stop(); }
+
+    void Stop()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+    bool Works() const { return FNotify >= 0; }
+    // After Stop.
+    const std::vector<double>& Frames() const { return FFrames; }
+
+private:
+    void Run()
+    {
+        pollfd Wait{xcb_get_file_descriptor(FX.Connection), POLLIN, 0};
+        while (!FStop) {
+            while (xcb_generic_event_t* Event = xcb_poll_for_event(FX.Connection)) {
+                if ((Event->response_type & 0x7F) == FNotify) {
+                    FFrames.push_back(Now());
+                    // Empty again, so that the next frame reports itself.
+                    xcb_damage_subtract(FX.Connection, FDamage, XCB_NONE, XCB_NONE);
+                    xcb_flush(FX.Connection);
+                }
+                free(Event);
+            }
+            poll(&Wait, 1, 5);
+        }
+    }
+
+    TConnection FX;
+    xcb_damage_damage_t FDamage = 0;
+    int FNotify = -1;
+    std::atomic<bool> FStop{false};
+    std::vector<double> FFrames;
+    std::thread FThread;
+};
+
+struct TRound
+{
+    bool Ok = false;
+    std::vector<double> Lags; // seconds, one a sent move
+    int Sent = 0;
+    int Frames = 0;
+    int PositionsSeen = 0;
+    long Polls = 0;
+    double SendSeconds = 0;
+    double LongestGap = 0;
+    double LongestWrite = 0;
+    int SlowWrites = 0;
+};
+
+// A size's figures are the medians over its rounds of each round's own: a round that the machine spoiled
+// moves them little.
+struct TSizeFigures
+{
+    std::string Name;
+    std::vector<double> PaintedPerSent, LagP50, LagP99; // one a round
+    bool Ok = true;
+
+    void Add(const TRound& Round)
+    {
+        Ok = Ok && Round.Ok && Round.Frames >= 0;
+        PaintedPerSent.push_back(Round.Sent ? double(Round.Frames) / Round.Sent : NAN);
+        LagP50.push_back(Percentile(Round.Lags, 0.5) * 1e3);
+        LagP99.push_back(Percentile(Round.Lags, 0.99) * 1e3);
+    }
+    double Figure(const std::vector<double>& PerRound) const { return Ok ? Median(PerRound) : NAN; }
+};
+
+class TDrag
+{
+public:
+    TDrag(const std::string& Display, xcb_window_t Window) : FDisplay(Display), FX(Display), FWindow(Window)
+    {
+        free(xcb_test_get_version_reply(FX.Connection, xcb_test_get_version(FX.Connection, 2, 2), nullptr));
+        // Xvfb draws the pointer into the screen's pixels: hidden, it neither damages the window nor
+        // hides part of a handle.
+        free(xcb_xfixes_query_version_reply(FX.Connection, xcb_xfixes_query_version(FX.Connection, 4, 0),
+                                            nullptr));
+        xcb_xfixes_hide_cursor(FX.Connection, FX.Root());
+        xcb_flush(FX.Connection);
+    }
+
+    TGeometry Geometry() { return GeometryOf(FX, FWindow); }
+
+    // Moves and sizes the window, and waits until the program has painted it at its new size.
+    bool Place(TGeometry Place)
+    {
+        const uint32_t Values[] = {uint32_t(Place.X), uint32_t(Place.Y), uint32_t(Place.Width),
+                                   uint32_t(Place.Height)};
+        xcb_configure_window(FX.Connection, FWindow,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             Values);
+        xcb_flush(FX.Connection);
+        const double Until = Now() + ShowTimeout;
+        while (Now() < Until) {
+            const TGeometry G = Geometry();
+            if (G.X == Place.X && G.Y == Place.Y && G.Width == Place.Width && G.Height == Place.Height) {
+                // The form's face beside the panel's bottom right corner: neither the root's black nor the
+                // white of a panel that was larger.
+                const std::vector<uint32_t> Corner =
+                    ScreenPixels(FX, G.X + G.Width - 3, G.Y + G.Height - 3, 1, 1);
+                if (!Corner.empty() && Corner[0] != 0 && Corner[0] != 0xFFFFFF) {
+                    SleepFor(0.2);
+                    return true;
+                }
+            }
+            SleepFor(0.005);
+        }
+        return false;
+    }
+
+    TRound Steady(int Moves) { return Drive(Moves, true); }
+
+    // As many moves as XTest takes, then: does the screen end with the handle where the pointer was let go?
+    bool Flood(int Moves)
+    {
+        const TRound Round = Drive(Moves, false);
+        std::printf("    flood: %d moves sent in %.1f ms; ", Moves, Round.SendSeconds * 1e3);
+        if (!Round.Ok) {
+            std::printf("the handle did not show at the last move\n");
+            return false;
+        }
+        xcb_query_pointer_reply_t* Pointer =
+            xcb_query_pointer_reply(FX.Connection, xcb_query_pointer(FX.Connection, FX.Root()), nullptr);
+        const TPixel Origin = PanelOrigin();
+        const int Shown = HandleOnPath(FX, Origin);
+        const TPixel Held =
+            Pointer ? TPixel{Pointer->root_x - Origin.X, Pointer->root_y - Origin.Y} : TPixel{-1, -1};
+        free(Pointer);
+        const bool Painted = Shown >= 0 && TPath::At(Shown) == Held;
+        std::printf("pointer at (%d, %d), handle shown at path index %d of %d\n", Held.X, Held.Y, Shown,
+                    Moves);
+        return Painted;
+    }
+
+private:
+    TPixel PanelOrigin()
+    {
+        const TGeometry G = Geometry();
+        return {G.X + PanelLeft, G.Y + PanelTop};
+    }
+
+    void Fake(uint8_t Type, uint8_t Detail, TPixel At)
+    {
+        xcb_test_fake_input(FX.Connection, Type, Detail, XCB_CURRENT_TIME, FX.Root(), int16_t(At.X),
+                            int16_t(At.Y), 0);
+    }
+
+    static TPixel OnScreen(TPixel Origin, TPixel PanelPixel)
+    {
+        return {Origin.X + PanelPixel.X, Origin.Y + PanelPixel.Y};
+    }
+
+    bool WaitForHandleAt(int Index, TPixel Origin)
+    {
+        const double Until = Now() + ShowTimeout;
+        while (Now() < Until) {
+            if (HandleOnPath(FX, Origin) == Index)
+                return true;
+            SleepFor(0.002);
+        }
+        return false;
+    }
+
+    // Every move sent at once, watched only once they are all sent; ok when the last one shows.
+    TRound Flooded(int Moves, TPixel Origin)
+    {
+        TRound Round;
+        const double Start = Now();
+        for (int I = 1; I <= Moves; ++I)
+            Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(I)));
+        xcb_flush(FX.Connection);
+        Round.SendSeconds = Now() - Start;
+        Round.Sent = Moves;
+        Round.Ok = WaitForHandleAt(Moves, Origin);
+        SleepFor(0.3);
+        Release(Origin, TPath::At(Moves));
+        return Round;
+    }
+
+    // Presses on the held handle, brings it to the path's start, then sends the moves: paced at the
+    // steady rate, or all at once.
+    TRound Drive(int Moves, bool Paced)
+    {
+        TRound Round;
+        const TPixel Origin = PanelOrigin();
+        Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, FHeld));
+        Fake(XCB_BUTTON_PRESS, 1, OnScreen(Origin, FHeld));
+        Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(0)));
+        xcb_flush(FX.Connection);
+        if (!WaitForHandleAt(0, Origin)) {
+            std::printf("    the held handle did not follow the pointer to the path's start\n");
+            Release(Origin, TPath::At(0));
+            return Round;
+        }
+        SleepFor(0.1);
+
+        if (!Paced)
+            return Flooded(Moves, Origin);
+        TFrameCounter Frames(FDisplay, FWindow);
+        TPoller Poller(FDisplay, Origin);
+        std::vector<double> SentAt(size_t(Moves) + 1);
+        const double Start = Now();
+        timespec Deadline;
+        clock_gettime(CLOCK_MONOTONIC, &Deadline);
+        for (int I = 1; I <= Moves; ++I) {
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &Deadline, nullptr);
+            Deadline.tv_nsec += long(1e9 / MovesPerSecond);
+            if (Deadline.tv_nsec >= 1000000000L)
+                Deadline.tv_nsec -= 1000000000L, ++Deadline.tv_sec;
+            SentAt[size_t(I)] = Now();
+            Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(I)));
+            xcb_flush(FX.Connection);
+            // The driver's own health: a write that takes long would show as the program's lag.
+            const double Write = Now() - SentAt[size_t(I)];
+            Round.LongestWrite = std::max(Round.LongestWrite, Write);
+            Round.SlowWrites += Write > 0.001;
+            Poller.Sent(I);
+            if (I > 1)
+                Round.LongestGap = std::max(Round.LongestGap, SentAt[size_t(I)] - SentAt[size_t(I) - 1]);
+        }
+        Round.SendSeconds = Now() - Start;
+        const double Until = Now() + ShowTimeout;
+        while (Poller.Shown() < Moves && Now() < Until)
+            SleepFor(0.001);
+        Round.Ok = Poller.Shown() == Moves;
+        // Frames still on their way count as late, not as lost.
+        SleepFor(0.3);
+        Poller.Stop();
+        Frames.Stop();
+        Release(Origin, TPath::At(Moves));
+
+        Round.Sent = Moves;
+        Round.Polls = Poller.Polls();
+        Round.PositionsSeen = int(Poller.Shows().size());
+        Round.Frames = int(std::count_if(Frames.Frames().begin(), Frames.Frames().end(),
+                                         [&](double T) { return T >= SentAt[1]; }));
+        if (!Frames.Works())
+            Round.Frames = -1;
+        const std::vector<TShown>& Shows = Poller.Shows();
+        auto Show = Shows.begin();
+        for (int I = 1; I <= Moves && Round.Ok; ++I) {
+            while (Show != Shows.end() && Show->Index < I)
+                ++Show;
+            Round.Lags.push_back(std::max(0.0, Show->Time - SentAt[size_t(I)]));
+        }
+        return Round;
+    }
+
+    void Release(TPixel Origin, TPixel At)
+    {
+        Fake(XCB_BUTTON_RELEASE, 1, OnScreen(Origin, At));
+        xcb_flush(FX.Connection);
+        FHeld = At;
+        SleepFor(0.05);
+    }
+
+    std::string FDisplay;
+    TConnection FX;
+    xcb_window_t FWindow;
+    TPixel FHeld{HeldPointStart[0], HeldPointStart[1]};
+};
+
+std::string Argument(int argc, char** argv, const char* Name)
+{
+    for (int I = 1; I + 1 < argc; ++I)
+        if (std::strcmp(argv[I], Name) == 0)
+            return argv[I + 1];
+    return {};
+}
+
+// What the machine allows: how quickly the server answers a request that asks nothing of it, and how
+// often a thread that only reads the clock loses its processor for a millisecond or more. On a busy
+// machine the drag figures can only be as good as these, so the log shows them beside the figures.
+void ReportMachine(TConnection& X)
+{
+    std::vector<double> Seconds;
+    for (int I = 0; I < 200; ++I) {
+        const double Start = Now();
+        free(xcb_get_input_focus_reply(X.Connection, xcb_get_input_focus(X.Connection), nullptr));
+        Seconds.push_back(Now() - Start);
+        SleepFor(0.0005);
+    }
+    int Stalls = 0;
+    double Longest = 0;
+    for (double Last = Now(), End = Last + 1; Last < End;) {
+        const double Time = Now();
+        Stalls += Time - Last > 0.001;
+        Longest = std::max(Longest, Time - Last);
+        Last = Time;
+    }
+    std::printf("  X server round trip: median %.3f ms, p99 %.3f ms; a spinning thread stalled %d times over "
+                "1 ms in 1 s, longest %.2f ms\n",
+                Median(Seconds) * 1e3, Percentile(Seconds, 0.99) * 1e3, Stalls, Longest * 1e3);
+}
+
+std::string SizeName(const TGeometry& G)
+{
+    return std::to_string(G.Width) + "x" + std::to_string(G.Height);
+}
+
+void Report(TSummary& Summary, const TSizeFigures& Default, const TSizeFigures& Large, bool FinalPainted)
+{
+    Summary.Add("drag_painted_per_sent_" + Default.Name, Default.Figure(Default.PaintedPerSent),
+                {{TBound::AtLeast, 0.95}});
+    Summary.Add("drag_painted_per_sent_" + Large.Name, Large.Figure(Large.PaintedPerSent),
+                {{TBound::AtLeast, 0.95}});
+    const double DefaultP50 = Default.Figure(Default.LagP50), DefaultP99 = Default.Figure(Default.LagP99);
+    Summary.Add("drag_lag_p50_ms_" + Default.Name, DefaultP50, {{TBound::AtMost, 1.5}});
+    Summary.Add("drag_lag_p99_ms_" + Default.Name, DefaultP99, {{TBound::AtMost, 3.0}});
+    const std::string Relative = "1.5x " + Default.Name;
+    Summary.Add("drag_lag_p50_ms_" + Large.Name, Large.Figure(Large.LagP50),
+                {{TBound::AtMost, 1.5}, {TBound::AtMost, 1.5 * DefaultP50, Relative}});
+    Summary.Add("drag_lag_p99_ms_" + Large.Name, Large.Figure(Large.LagP99),
+                {{TBound::AtMost, 3.0}, {TBound::AtMost, 1.5 * DefaultP99, Relative}});
+    Summary.Add("drag_final_position_painted", FinalPainted ? 1 : 0, {{TBound::Exactly, 1}});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::string Program = Argument(argc, argv, "--program");
+    const std::string RuntimeDir = Argument(argc, argv, "--runtime-dir");
+    TSummary Summary(Argument(argc, argv, "--summary"));
+    TSizeFigures Default, Large;
+    Default.Name = "364x337";
+    Large.Name = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight);
+    // The sender sleeps to the microsecond, not to the default slack of fifty.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+
+    TXvfb Server(ScreenWidth, ScreenHeight);
+    if (Server.Display().empty()) {
+        std::printf("Xvfb did not start\n");
+        Default.Ok = Large.Ok = false;
+        Report(Summary, Default, Large, false);
+        return 0;
+    }
+    TChild Curve(Program, QtOnDisplay(Server.Display(), RuntimeDir));
+    TConnection X(Server.Display());
+    xcb_window_t Window = 0;
+    for (double Until = Now() + 20; !Window && Now() < Until && Curve.Running(); SleepFor(0.02))
+        Window = FindWindowOf(X, Curve.Pid());
+    if (!Window) {
+        std::printf("%s showed no window\n", Program.c_str());
+        Default.Ok = Large.Ok = false;
+        Report(Summary, Default, Large, false);
+        return 0;
+    }
+    SleepFor(0.5);
+
+    TDrag Drag(Server.Display(), Window);
+    const TGeometry Own = Drag.Geometry();
+    if (SizeName(Own) != Default.Name)
+        std::printf("note: the window came up at %s\n", SizeName(Own).c_str());
+    ReportMachine(X);
+    const TGeometry Full{0, 0, ScreenWidth, ScreenHeight};
+    for (int Round = 0; Round < 2 * RoundsPerSize; ++Round) {
+        TSizeFigures& Figures = Round % 2 ? Large : Default;
+        const bool Placed = Drag.Place(Round % 2 ? Full : Own);
+        const TRound R = Placed ? Drag.Steady(MovesPerRound) : TRound{};
+        const char* Outcome = !Placed ? "not placed" : R.Ok ? "ok" : "FAILED";
+        std::printf(
+            "  %-9s round %d: %s; %d sent in %.3f s (longest gap %.2f ms; %d writes over 1 ms, longest "
+            "%.2f ms), %d frames, %d positions seen in %ld polls, lag p50 %.2f ms, p99 %.2f ms\n",
+            Figures.Name.c_str(), Round / 2 + 1, Outcome, R.Sent, R.SendSeconds, R.LongestGap * 1e3,
+            R.SlowWrites, R.LongestWrite * 1e3, R.Frames, R.PositionsSeen, R.Polls,
+            Percentile(R.Lags, 0.5) * 1e3, Percentile(R.Lags, 0.99) * 1e3);
+        Figures.Add(R);
+    }
+    bool FinalPainted = true;
+    for (const TGeometry& Place : {Own, Full}) {
+        std::printf("  %s:\n", SizeName(Place).c_str());
+        FinalPainted = Drag.Place(Place) && Drag.Flood(FloodMoves) && FinalPainted;
+    }
+    Report(Summary, Default, Large, FinalPainted);
+    return 0;
+}
