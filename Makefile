@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
 # Debian packages the build, the tests and the program need.
-DEBIAN_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev \
+DEBIAN_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libx11-dev \
                    fonts-ipafont-gothic xvfb xdotool x11-utils \
                    qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev sway grim
 

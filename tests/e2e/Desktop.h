@@ -1,0 +1,268 @@
+#pragma once
+// What the end-to-end suites do as a user and as other clients on the desktop: run xdotool, read the
+// screen and window properties, grab the pointer, and start the real program and find its window.
+
+#include "HandleFinder.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <xcb/xcb.h>
+
+namespace Desktop {
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Red = 0xFFFF0000;
+constexpr QRgb Black = 0xFF000000;
+const QPoint PanelOrigin(5, 35);
+const QString Caption = QString::fromUtf8("AddClosedCurve による閉じた曲線");
+
+// The program this build made, unless CLOSED_CURVE_PROGRAM names another build of it.
+inline QString ProgramPath()
+{
+    const QString Other = qEnvironmentVariable("CLOSED_CURVE_PROGRAM");
+    return Other.isEmpty() ? QStringLiteral(CLOSED_CURVE_EXECUTABLE) : Other;
+}
+
+inline QString Run(const QString& Program, const QStringList& Arguments,
+                   const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess Process;
+    Process.setProcessEnvironment(Environment);
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(10000)) {
+        Process.kill();
+        Process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+}
+
+inline QString Xdotool(const QStringList& Arguments,
+                       const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
+{
+    return Run(QStringLiteral("xdotool"), Arguments, Environment);
+}
+
+// The program runs beside the test at its own pace: what it shows is waited for, never assumed.
+template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Holds()) {
+        if (Timer.elapsed() > TimeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// What an xdotool command prints with --shell: NAME=value lines.
+inline QMap<QString, int> ShellValues(const QStringList& Arguments)
+{
+    QMap<QString, int> Values;
+    for (const QString& Line : Xdotool(Arguments).split('\n')) {
+        const QStringList Pair = Line.split('=');
+        if (Pair.size() == 2)
+            Values[Pair[0]] = Pair[1].toInt();
+    }
+    return Values;
+}
+
+inline QRect WindowGeometry(const QString& Window)
+{
+    const QMap<QString, int> Values = ShellValues({"getwindowgeometry", "--shell", Window});
+    return {Values["X"], Values["Y"], Values["WIDTH"], Values["HEIGHT"]};
+}
+
+inline QRect ScreenGeometry()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+inline QImage Screenshot(const QRect& Area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+inline QPoint MouseLocation()
+{
+    const QMap<QString, int> Values = ShellValues({"getmouselocation", "--shell"});
+    return {Values["X"], Values["Y"]};
+}
+
+inline QPoint MoveMouseTo(QPoint To)
+{
+    Xdotool({"mousemove", QString::number(To.x()), QString::number(To.y())});
+    return MouseLocation();
+}
+
+inline xcb_connection_t* Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+inline xcb_atom_t Atom(const char* Name)
+{
+    xcb_connection_t* C = Connection();
+    auto* Reply = xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t Result = Reply ? Reply->atom : XCB_NONE;
+    std::free(Reply);
+    return Result;
+}
+
+// As a window manager's close box does it: WM_DELETE_WINDOW through WM_PROTOCOLS.
+inline void AskToClose(const QString& Window)
+{
+    xcb_connection_t* C = Connection();
+    xcb_client_message_event_t Event{};
+    Event.response_type = XCB_CLIENT_MESSAGE;
+    Event.format = 32;
+    Event.window = Window.toUInt();
+    Event.type = Atom("WM_PROTOCOLS");
+    Event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    Event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(C, 0, Event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
+    xcb_flush(C);
+}
+
+// Another client asks for an active pointer grab, and lets go at once when it got it.
+inline bool GrabPointer()
+{
+    xcb_connection_t* C = Connection();
+    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
+    auto* Reply =
+        xcb_grab_pointer_reply(C,
+                               xcb_grab_pointer(C, 0, Root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr);
+    const bool Granted = Reply && Reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(Reply);
+    if (Granted)
+        xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
+    xcb_flush(C);
+    return Granted;
+}
+
+struct TProperty
+{
+    QByteArray Type; // the name of its type atom
+    QByteArray Value;
+};
+
+inline TProperty ReadProperty(const QString& Window, const char* Name)
+{
+    xcb_connection_t* C = Connection();
+    auto* Reply = xcb_get_property_reply(
+        C, xcb_get_property(C, 0, Window.toUInt(), Atom(Name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+    TProperty Property;
+    if (!Reply)
+        return Property;
+    Property.Value = QByteArray(static_cast<const char*>(xcb_get_property_value(Reply)),
+                                xcb_get_property_value_length(Reply));
+    auto* TypeName = xcb_get_atom_name_reply(C, xcb_get_atom_name(C, Reply->type), nullptr);
+    if (TypeName)
+        Property.Type = QByteArray(xcb_get_atom_name_name(TypeName), xcb_get_atom_name_name_length(TypeName));
+    std::free(TypeName);
+    std::free(Reply);
+    return Property;
+}
+
+// The handles read from a picture of the panel.
+inline HandleFinder::TReading ReadHandles(const QImage& Panel)
+{
+    return HandleFinder::Read(HandleFinder::TBlackPixels(
+        Panel.width(), Panel.height(), [&Panel](int X, int Y) { return Panel.pixel(X, Y) == Black; }));
+}
+
+// The real program, started afresh, with its window found and its first picture settled.
+class TProgram
+{
+public:
+    QProcess Process;
+    QString Window;
+    QRect Client;
+
+    ~TProgram() { Stop(); }
+
+    bool Start(const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
+    {
+        Process.setProcessChannelMode(QProcess::ForwardedChannels);
+        Process.setProcessEnvironment(Environment);
+        Process.start(ProgramPath(), {});
+        if (!Process.waitForStarted())
+            return false;
+        Window = Xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(Process.processId())},
+                         Environment)
+                     .split('\n')
+                     .last();
+        if (Window.isEmpty())
+            return false;
+        Client = WindowGeometry(Window);
+        // Painted: the start picture's top handle on the white field.
+        if (!WaitFor([this] { return Panel().pixel(150, 50) == Black && Panel().pixel(0, 0) == White; }))
+            return false;
+        return Settle();
+    }
+
+    // Waits until two pictures of the panel a moment apart are the same.
+    bool Settle()
+    {
+        QImage Last = Panel();
+        return WaitFor([this, &Last] {
+            QTest::qWait(100);
+            const QImage Now = Panel();
+            return std::exchange(Last, Now) == Now;
+        });
+    }
+
+    QRect PanelOnScreen() const
+    {
+        return {Client.topLeft() + PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)};
+    }
+
+    // The panel alone, since the spin box's caret blinks.
+    QImage Panel() const { return Screenshot(PanelOnScreen()); }
+
+    // A left press on the point at Handle, followed by a small move that shows the drag has begun.
+    bool GrabHandle(QPoint Handle)
+    {
+        const QPoint At = PanelOnScreen().topLeft() + Handle;
+        const QImage Before = Panel();
+        Xdotool({"mousemove", QString::number(At.x()), QString::number(At.y())});
+        Xdotool({"mousedown", "1"});
+        Xdotool({"mousemove", QString::number(At.x() + 1), QString::number(At.y() + 1)});
+        return WaitFor([this, &Before] { return Panel() != Before; });
+    }
+
+    // Puts the window where it is and as large as it is, as another client would, and waits for it.
+    bool Configure(QRect Geometry)
+    {
+        Xdotool({"windowmove", Window, QString::number(Geometry.x()), QString::number(Geometry.y())});
+        Xdotool(
+            {"windowsize", Window, QString::number(Geometry.width()), QString::number(Geometry.height())});
+        if (!WaitFor([this, Geometry] { return WindowGeometry(Window) == Geometry; }))
+            return false;
+        Client = Geometry;
+        return true;
+    }
+
+    void Stop()
+    {
+        if (Process.state() == QProcess::NotRunning)
+            return;
+        Process.kill();
+        Process.waitForFinished();
+    }
+};
+
+} // namespace Desktop

@@ -1,0 +1,336 @@
+// The real program when things go wrong around it: killed mid-drag, its X server gone, closed mid-drag,
+// no display at all, its window moved, resized or grabbed from under a drag, Qt's scaling variables
+// set, a window far larger than the screen asked for, and a locale that cannot spell its caption.
+
+#include "Desktop.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <clocale>
+#include <csignal>
+#include <xcb/xcb.h>
+
+using namespace Desktop;
+
+namespace {
+
+QProcessEnvironment WithoutDisplays()
+{
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+        Environment.remove(QString::fromLatin1(Name));
+    return Environment;
+}
+
+// A property's text as a client reads it by its type: COMPOUND_TEXT through Xlib, as window managers
+// that predate UTF8_STRING do, STRING as Latin-1.
+QString TextOf(const TProperty& Property)
+{
+    if (Property.Type == "UTF8_STRING")
+        return QString::fromUtf8(Property.Value);
+    if (Property.Type == "STRING")
+        return QString::fromLatin1(Property.Value);
+    if (Property.Type != "COMPOUND_TEXT")
+        return QStringLiteral("(a property of type %1)").arg(QString::fromLatin1(Property.Type));
+    Display* X = XOpenDisplay(nullptr);
+    if (!X)
+        return QStringLiteral("(no Xlib display)");
+    // Compound text is decoded into the reader's locale: this one spells every character.
+    const QByteArray Before = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    XTextProperty Text{reinterpret_cast<unsigned char*>(const_cast<char*>(Property.Value.data())),
+                       XInternAtom(X, "COMPOUND_TEXT", False), 8,
+                       static_cast<unsigned long>(Property.Value.size())};
+    char** List = nullptr;
+    int Count = 0;
+    QString Result = QStringLiteral("(compound text that does not convert)");
+    if (Xutf8TextPropertyToTextList(X, &Text, &List, &Count) == Success && Count > 0)
+        Result = QString::fromUtf8(List[0]);
+    if (List)
+        XFreeStringList(List);
+    std::setlocale(LC_CTYPE, Before.constData());
+    XCloseDisplay(X);
+    return Result;
+}
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+    TProgram Program;
+
+    // The program's window, moved wholly onto the screen and made at least as large as Size and as it
+    // opens, so that all of every panel it had can be read.
+    HandleFinder::TReading HandlesInAWindowAsLargeAs(QSize Size)
+    {
+        const QRect Screen = ScreenGeometry();
+        const QSize Large = Size.expandedTo({364, 337});
+        const QRect Geometry(
+            QPoint((Screen.width() - Large.width()) / 2, (Screen.height() - Large.height()) / 2), Large);
+        if (!Program.Configure(Geometry) || !Program.Settle())
+            return {};
+        return ReadHandles(Program.Panel());
+    }
+
+private slots:
+    void cleanup()
+    {
+        Xdotool({"mouseup", "1"});
+        Program.Stop();
+    }
+
+    void killedMidDragTheProgramFreesThePointer()
+    {
+        QVERIFY(Program.Start());
+        QVERIFY(Program.GrabHandle({150, 50}));
+        QVERIFY(Program.PanelOnScreen().contains(MoveMouseTo({0, 0})));
+        ::kill(pid_t(Program.Process.processId()), SIGKILL);
+        QVERIFY(Program.Process.waitForFinished(5000));
+        QCOMPARE(Program.Process.exitStatus(), QProcess::CrashExit);
+        QTRY_COMPARE(MoveMouseTo({0, 0}), QPoint(0, 0));
+        QVERIFY(GrabPointer());
+        Xdotool({"mouseup", "1"});
+    }
+
+    void theXServerGoingEndsTheProgramAtOnce_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("terminated") << int(SIGTERM);
+        QTest::newRow("killed") << int(SIGKILL);
+    }
+
+    void theXServerGoingEndsTheProgramAtOnce()
+    {
+        QFETCH(int, signal);
+        QProcess Server;
+        Server.start(QStringLiteral("Xvfb"),
+                     {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        QVERIFY(Server.waitForStarted());
+        QVERIFY(WaitFor([&Server] { return Server.canReadLine(); }));
+        const QString Display = QStringLiteral(":") + QString::fromLatin1(Server.readLine()).trimmed();
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("DISPLAY"), Display);
+
+        QProcess Program;
+        Program.setProcessChannelMode(QProcess::ForwardedChannels);
+        Program.setProcessEnvironment(Environment);
+        Program.start(ProgramPath(), {});
+        QVERIFY(Program.waitForStarted());
+        QVERIFY(!Xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(Program.processId())},
+                         Environment)
+                     .isEmpty());
+
+        QElapsedTimer Timer;
+        Timer.start();
+        ::kill(pid_t(Server.processId()), signal);
+        const bool Ended = Program.waitForFinished(5000);
+        const qint64 Ms = Timer.elapsed();
+        Server.waitForFinished();
+        if (!Ended) {
+            Program.kill();
+            Program.waitForFinished();
+        }
+        QVERIFY2(Ended, "the program outlived its X server by five seconds");
+        QVERIFY2(Ms < 1000, qPrintable(QStringLiteral("the program ended %1 ms after its X server").arg(Ms)));
+        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+        QVERIFY(Program.exitCode() != 0);
+    }
+
+    void closingTheWindowMidDragEndsTheProgramCleanly()
+    {
+        QVERIFY(Program.Start());
+        QVERIFY(Program.GrabHandle({250, 150}));
+        QVERIFY(Program.PanelOnScreen().contains(MoveMouseTo({0, 0})));
+        AskToClose(Program.Window);
+        QVERIFY(Program.Process.waitForFinished(5000));
+        QCOMPARE(Program.Process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.Process.exitCode(), 0);
+        QCOMPARE(MoveMouseTo({0, 0}), QPoint(0, 0));
+        QVERIFY(GrabPointer());
+    }
+
+    void withoutADisplayTheProgramSaysSoInOneLine_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("DISPLAY unset") << QStringList{} << "DISPLAY";
+        QTest::newRow("DISPLAY unset, xcb asked for") << QStringList{"QT_QPA_PLATFORM=xcb"} << "DISPLAY";
+        QTest::newRow("DISPLAY wrong") << QStringList{"DISPLAY=:4093"} << "DISPLAY";
+        QTest::newRow("DISPLAY wrong, xcb asked for")
+            << QStringList{"DISPLAY=:4093", "QT_QPA_PLATFORM=xcb"} << "DISPLAY";
+        QTest::newRow("no compositor")
+            << QStringList{"WAYLAND_DISPLAY=closed-curve-nowhere"} << "WAYLAND_DISPLAY";
+        QTest::newRow("no compositor, wayland asked for")
+            << QStringList{"WAYLAND_DISPLAY=closed-curve-nowhere", "QT_QPA_PLATFORM=wayland"}
+            << "WAYLAND_DISPLAY";
+    }
+
+    void withoutADisplayTheProgramSaysSoInOneLine()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, named);
+        QProcessEnvironment Environment = WithoutDisplays();
+        for (const QString& Setting : settings)
+            Environment.insert(Setting.section('=', 0, 0), Setting.section('=', 1));
+        QTemporaryDir Folder; // where a core file would land
+        QVERIFY(Folder.isValid());
+        QProcess Process;
+        Process.setProcessEnvironment(Environment);
+        Process.setWorkingDirectory(Folder.path());
+        Process.start(ProgramPath(), {});
+        QVERIFY(Process.waitForFinished(20000));
+        const QString Errors = QString::fromUtf8(Process.readAllStandardError());
+        QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Process.exitCode(), 1);
+        QVERIFY2(Errors.endsWith('\n') && Errors.count('\n') == 1, qPrintable("standard error:\n" + Errors));
+        QVERIFY2(Errors.contains(named), qPrintable(Errors));
+        QVERIFY2(!Errors.contains(QStringLiteral("Reinstalling")), qPrintable(Errors));
+        QVERIFY(QDir(Folder.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QString::fromUtf8(Process.readAllStandardOutput()).isEmpty());
+    }
+
+    // Another client moves or resizes the window while a point is held: the pointer is held to the
+    // panel where it is now, and the point follows it there, inside the panel.
+    void theWindowMovedOrResizedDuringADrag_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("moved") << QRect(100, 90, 364, 337);
+        QTest::newRow("shrunk") << QRect(458, 343, 250, 200);
+        QTest::newRow("grown") << QRect(458, 343, 600, 500);
+        QTest::newRow("moved and shrunk") << QRect(700, 500, 300, 260);
+        QTest::newRow("moved partly off the screen") << QRect(-150, -100, 364, 337);
+    }
+
+    void theWindowMovedOrResizedDuringADrag()
+    {
+        QFETCH(QRect, geometry);
+        QVERIFY(Program.Start());
+        QVERIFY(Program.GrabHandle({250, 150}));
+        QVERIFY(Program.Configure(geometry));
+        const QRect Screen = ScreenGeometry();
+        const QRect Panel = Program.PanelOnScreen();
+        const QRect Reachable = Panel & Screen;
+
+        // Once the program has seen the change, the pointer reaches the new panel's far corner, no further.
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Reachable.bottomRight(); }, 5000));
+        for (QPoint Target : {Screen.topLeft(), Screen.topRight(), Screen.bottomLeft(),
+                              Panel.center() + QPoint(0, 2000), Panel.center() - QPoint(2000, 0)})
+            QVERIFY2(
+                Reachable.contains(MoveMouseTo(Target)),
+                qPrintable(
+                    QStringLiteral("pointer at %1,%2").arg(MouseLocation().x()).arg(MouseLocation().y())));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Reachable.topLeft());
+        QCOMPARE(MoveMouseTo(Screen.bottomRight()), Reachable.bottomRight());
+        Xdotool({"mouseup", "1"});
+
+        const HandleFinder::TReading Reading = HandlesInAWindowAsLargeAs(geometry.size());
+        QVERIFY(Reading.Unexplained.empty());
+        QVERIFY(Reading.Squares && Reading.Squares->size() == 4);
+        const QPoint Dragged = Reachable.bottomRight() - Panel.topLeft();
+        QVERIFY2(std::count(Reading.Squares->begin(), Reading.Squares->end(),
+                            HandleFinder::TSpot{Dragged.x(), Dragged.y()}),
+                 qPrintable(QStringLiteral("no handle at %1,%2").arg(Dragged.x()).arg(Dragged.y())));
+    }
+
+    // Another client's grab takes the pointer from the program's confinement; the held point stays
+    // inside the panel all the same.
+    void anotherClientsGrabDuringADrag()
+    {
+        QVERIFY(Program.Start());
+        QVERIFY(Program.GrabHandle({250, 150}));
+        GrabPointer();
+        const QRect Screen = ScreenGeometry();
+        const QRect Panel = Program.PanelOnScreen();
+        for (QPoint Target :
+             {Screen.topLeft(), Screen.bottomRight(), Panel.topLeft() - QPoint(30, 30),
+              Panel.bottomRight() + QPoint(40, 40), QPoint(Panel.center().x(), Screen.bottom()),
+              QPoint(Screen.right(), Panel.center().y())})
+            MoveMouseTo(Target);
+        Xdotool({"mouseup", "1"});
+        QVERIFY(Program.Settle());
+        const HandleFinder::TReading Reading = ReadHandles(Program.Panel());
+        QVERIFY2(Reading.Unexplained.empty(), "a handle lies outside the panel");
+        QVERIFY(Reading.Squares);
+        QCOMPARE(Reading.Squares->size(), size_t(4));
+    }
+
+    // The form's sizes are device pixels whatever Qt is told to scale by, and the pointer is held to the
+    // panel's true rectangle on the screen.
+    void scalingVariablesChangeNoPixel_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::newRow("QT_SCALE_FACTOR=1.5") << QStringList{"QT_SCALE_FACTOR=1.5"};
+        QTest::newRow("QT_SCREEN_SCALE_FACTORS=2") << QStringList{"QT_SCREEN_SCALE_FACTORS=2"};
+        QTest::newRow("both") << QStringList{"QT_SCALE_FACTOR=1.5", "QT_SCREEN_SCALE_FACTORS=2"};
+    }
+
+    void scalingVariablesChangeNoPixel()
+    {
+        QFETCH(QStringList, settings);
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& Setting : settings)
+            Environment.insert(Setting.section('=', 0, 0), Setting.section('=', 1));
+        QVERIFY(Program.Start(Environment));
+        QCOMPARE(Program.Client.size(), QSize(364, 337));
+        const QImage Image = Program.Panel();
+        QCOMPARE(Image.pixel(150 + 5, 50 + 5), Black);
+        QCOMPARE(Image.pixel(150 + 6, 50 + 6), White);
+
+        QVERIFY(Program.GrabHandle({250, 150}));
+        const QRect Screen = ScreenGeometry();
+        const QRect Panel = Program.PanelOnScreen();
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Panel.topLeft());
+        QCOMPARE(MoveMouseTo(Screen.bottomRight()), Panel.bottomRight());
+        QCOMPARE(MoveMouseTo(Screen.topRight()), Panel.topRight());
+        QVERIFY(WaitFor([&] { return Program.Panel().pixel(Panel.width() - 1, 0) == Black; }));
+    }
+
+    // As where windows cannot grow beyond the desktop: the window stops at the desktop's size.
+    void aWindowFarLargerThanTheScreenIsCapped()
+    {
+        QVERIFY(Program.Start());
+        Xdotool({"windowsize", Program.Window, "30000", "30000"});
+        const QSize Desktop = ScreenGeometry().size();
+        QVERIFY(WaitFor([&] {
+            const QSize Size = WindowGeometry(Program.Window).size();
+            return Size.width() <= Desktop.width() && Size.height() <= Desktop.height() &&
+                   Size != QSize(364, 337);
+        }));
+        QTest::qWait(300);
+        QCOMPARE(WindowGeometry(Program.Window).size(), Desktop);
+    }
+
+    // Both the legacy title and the UTF-8 one spell the caption, whatever the locale.
+    void theCaptionInAnyLocale_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::newRow("C.UTF-8") << QStringList{"LANG=C.UTF-8"};
+        QTest::newRow("C") << QStringList{"LANG=C"};
+        QTest::newRow("POSIX over all") << QStringList{"LANG=C.UTF-8", "LC_ALL=POSIX"};
+        QTest::newRow("none set") << QStringList{};
+        QTest::newRow("not installed") << QStringList{"LANG=ja_JP.eucJP"};
+    }
+
+    void theCaptionInAnyLocale()
+    {
+        QFETCH(QStringList, settings);
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        for (const char* Name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"})
+            Environment.remove(QString::fromLatin1(Name));
+        for (const QString& Setting : settings)
+            Environment.insert(Setting.section('=', 0, 0), Setting.section('=', 1));
+        QVERIFY(Program.Start(Environment));
+        const TProperty NetName = ReadProperty(Program.Window, "_NET_WM_NAME");
+        QCOMPARE(NetName.Type, QByteArray("UTF8_STRING"));
+        QCOMPARE(TextOf(NetName), Caption);
+        const TProperty Name = ReadProperty(Program.Window, "WM_NAME");
+        QCOMPARE(TextOf(Name), Caption);
+    }
+};
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
