@@ -107,11 +107,9 @@ inline TReading Read(const TBlackPixels& Picture)
             }
     Reading.BlackCount = int(Pixels.size());
     const int Side = 2 * Reach + 1;
-    // More black than four whole squares cannot be handles alone.
-    if (Reading.BlackCount > MaxHandles * Side * Side) {
-        Reading.Unexplained = Pixels;
+    // More black than four whole squares cannot be four handles.
+    if (Reading.BlackCount > MaxHandles * Side * Side)
         return Reading;
-    }
 
     const size_t Words = (Pixels.size() + 63) / 64;
     Detail::TSearch Search;

@@ -531,6 +531,10 @@ private:
         FHeld.clear();
         FX.ReleaseKey(TKey::Control);
         FX.ReleaseKey(TKey::Shift);
+        // A right click on the spin box opens its menu, which holds the pointer as every menu does
+        // until it is dismissed; the same key dismisses any submenu of it, and the spin box ignores it.
+        for (int I = 0; I < 3; ++I)
+            Tap(TKey::Escape);
         FX.Pump(0);
         int X, Y;
         uint16_t Buttons;
