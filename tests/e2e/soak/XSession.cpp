@@ -151,6 +151,35 @@ xcb_window_t TXSession::FindWindow(const std::string& Prefix)
     return XCB_NONE;
 }
 
+std::string TXSession::DescribeWindows()
+{
+    std::string Lines;
+    TReply Tree(xcb_query_tree_reply(FC, xcb_query_tree(FC, FScreen->root), nullptr));
+    if (!Tree)
+        return Lines;
+    const xcb_window_t* Children = xcb_query_tree_children(Tree.Value);
+    for (int I = 0; I < xcb_query_tree_children_length(Tree.Value); ++I) {
+        TReply Attributes(
+            xcb_get_window_attributes_reply(FC, xcb_get_window_attributes(FC, Children[I]), nullptr));
+        if (!Attributes || Attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        TReply Name(xcb_get_property_reply(
+            FC, xcb_get_property(FC, 0, Children[I], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+        std::string Class = Name ? std::string(static_cast<const char*>(xcb_get_property_value(Name.Value)),
+                                               size_t(xcb_get_property_value_length(Name.Value)))
+                                 : std::string();
+        for (char& C : Class)
+            if (C == '\0')
+                C = ' ';
+        const TRectangle G = Geometry(Children[I]);
+        Lines += "  window " + std::to_string(Children[I]) + " \"" + Class + "\" at (" + std::to_string(G.X) +
+                 ", " + std::to_string(G.Y) + ") " + std::to_string(G.Width) + "x" +
+                 std::to_string(G.Height) + (Attributes->override_redirect ? ", override-redirect" : "") +
+                 "\n";
+    }
+    return Lines;
+}
+
 TRectangle TXSession::Geometry(xcb_window_t Window)
 {
     TReply Reply(xcb_get_geometry_reply(FC, xcb_get_geometry(FC, Window), nullptr));

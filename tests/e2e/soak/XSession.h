@@ -74,6 +74,8 @@ public:
     // The mapped top-level window whose title starts with Prefix, or none.
     xcb_window_t FindWindow(const std::string& Prefix);
     TRectangle Geometry(xcb_window_t Window);
+    // Every mapped top-level window, one line each: what shows on the screen besides the program.
+    std::string DescribeWindows();
 
     void MovePointer(int X, int Y);
     void PressButton(int Button);

@@ -324,11 +324,17 @@ private:
         const int Steps = Uniform(2, 40);
         for (int I = 0; I < Steps; ++I) {
             const int Roll = Uniform(0, 99);
-            if (Roll < 45) {
-                const TRectangle Now = PanelOf(FGeometry);
+            const TRectangle Now = PanelOf(FGeometry);
+            if (Roll < 40) {
                 MoveTo({Now.X + Uniform(-15, std::max(Now.Width, 0) + 15),
                         Now.Y + Uniform(-15, std::max(Now.Height, 0) + 15)});
                 Count("move", Text(FPointer));
+                AfterAction();
+            } else if (Roll < 45) {
+                // Far beyond a corner, where points pile up on one another.
+                MoveTo({Chance(0.5) ? Now.X - 300 : Now.X + Now.Width + 300,
+                        Chance(0.5) ? Now.Y - 300 : Now.Y + Now.Height + 300});
+                Count("move beyond a corner", Text(FPointer));
                 AfterAction();
             } else if (Roll < 62)
                 Move();
@@ -579,7 +585,8 @@ private:
         const auto Begin = TClock::now();
         while (!FX.GrabPointer()) {
             if (ElapsedMs(Begin) > 500)
-                throw TFailure("the pointer is still grabbed " + When + ", with every button up");
+                throw TFailure("the pointer is still grabbed " + When +
+                               ", with every button up; on the screen:\n" + FX.DescribeWindows());
             FX.Pump(10);
         }
         ++FFreeGrabs;
