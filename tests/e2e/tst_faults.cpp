@@ -176,8 +176,9 @@ private slots:
         QProcessEnvironment Environment = WithoutDisplays();
         for (const QString& Setting : settings)
             Environment.insert(Setting.section('=', 0, 0), Setting.section('=', 1));
-        QTemporaryDir Folder; // where a core file would land
+        QTemporaryDir Folder; // where a core file would land, and the session's runtime folder
         QVERIFY(Folder.isValid());
+        Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder.path());
         QProcess Process;
         Process.setProcessEnvironment(Environment);
         Process.setWorkingDirectory(Folder.path());
@@ -189,7 +190,7 @@ private slots:
         QVERIFY2(Errors.endsWith('\n') && Errors.count('\n') == 1, qPrintable("standard error:\n" + Errors));
         QVERIFY2(Errors.contains(named), qPrintable(Errors));
         QVERIFY2(!Errors.contains(QStringLiteral("Reinstalling")), qPrintable(Errors));
-        QVERIFY(QDir(Folder.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(QString::fromUtf8(Process.readAllStandardOutput()).isEmpty());
     }
 
