@@ -133,7 +133,7 @@ public:
                      FFreeGrabs + FFreeMoves + FConfined, FFreeGrabs, FFreeMoves, FConfined);
         std::fprintf(Out,
                      "soak: handle checks passed: %ld readings of four handles inside the panel, %ld drags "
-                     "that the picture followed, %ld handles parted from others on the same spot\n",
+                     "that the picture followed; partings of handles piled on one spot: %ld\n",
                      FReadings, FFollowed, FParted);
         std::fprintf(Out, "soak: answers: %ld pings, slowest %d ms\n", FPings, FSlowestPing);
     }
