@@ -3,7 +3,6 @@
 #include "platform/drawing/DeviceContext.h"
 #include "platform/forms/Conversions.h"
 
-#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 
@@ -12,6 +11,11 @@
 TWinControl* TControlWidget::WinControl() const
 {
     return static_cast<TWinControl*>(FControl);
+}
+
+void TControlWidget::Repaint()
+{
+    Widget()->repaint();
 }
 
 void TControlWidget::PaintControl(HDC DC)
@@ -258,7 +262,7 @@ void TControl::Invalidate()
 }
 void TControl::Repaint()
 {
-    FWidget->repaint();
+    FControlWidget->Repaint();
 }
 
 TPoint TControl::ClientToScreen(TPoint Point) const
@@ -306,9 +310,12 @@ void TWinControl::SetFocus()
 
 void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message)
 {
-    if (!Message.DC || !Message.DC->Painter)
+    if (!Message.DC)
         return;
-    Message.DC->Painter->fillRect(0, 0, Message.DC->Width, Message.DC->Height, ToQColor(Color()));
+    Message.DC->Draw({.Kind = TDrawingCall::Fill,
+                      .Color = ToQColor(Color()).rgba(),
+                      .Width = Message.DC->Width,
+                      .Height = Message.DC->Height});
     Message.Result = 1;
 }
 

@@ -20,6 +20,8 @@ public:
     virtual ~TControlWidget() = default;
     virtual QWidget* Widget() = 0;
     TControl* Control() const { return FControl; }
+    // Paints the control before returning.
+    virtual void Repaint();
 
 protected:
     // The erase-background message, then the control's own painting.

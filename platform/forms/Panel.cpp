@@ -4,8 +4,6 @@
 #include "platform/forms/Conversions.h"
 #include "platform/forms/Widgets.h"
 
-#include <QPainter>
-
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner, new TWindowWidget)
 {
     SetBounds(0, 0, 185, 41);
@@ -14,18 +12,22 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner, new TWin
 void TCustomPanel::Paint()
 {
     HDC DC = Canvas()->Handle();
-    if (!DC || !DC->Painter)
+    if (!DC)
         return;
-    QPainter& Painter = *DC->Painter;
-    QRect Face(0, 0, DC->Width, DC->Height);
-    if (Face.width() > 0 && Face.height() > 0) {
-        const QColor Highlight = ToQColor(clBtnHighlight);
-        const QColor Shadow = ToQColor(clBtnShadow);
-        Painter.fillRect(Face.left(), Face.top(), Face.width(), 1, Highlight);
-        Painter.fillRect(Face.left(), Face.top(), 1, Face.height(), Highlight);
-        Painter.fillRect(Face.left(), Face.bottom(), Face.width(), 1, Shadow);
-        Painter.fillRect(Face.right(), Face.top(), 1, Face.height(), Shadow);
-        Face.adjust(1, 1, -1, -1);
-    }
-    Painter.fillRect(Face, ToQColor(Color()));
+    auto Fill = [DC](int X, int Y, int Width, int Height, TColor Color) {
+        DC->Draw({.Kind = TDrawingCall::Fill,
+                  .Color = ToQColor(Color).rgba(),
+                  .X = X,
+                  .Y = Y,
+                  .Width = Width,
+                  .Height = Height});
+    };
+    const int Width = DC->Width, Height = DC->Height;
+    if (Width <= 0 || Height <= 0)
+        return;
+    Fill(0, 0, Width, 1, clBtnHighlight);
+    Fill(0, 0, 1, Height, clBtnHighlight);
+    Fill(0, Height - 1, Width, 1, clBtnShadow);
+    Fill(Width - 1, 0, 1, Height, clBtnShadow);
+    Fill(1, 1, Width - 2, Height - 2, Color());
 }

@@ -1,7 +1,10 @@
 #include "platform/drawing/DeviceContext.h"
 #include "platform/forms/Widgets.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 #include <optional>
@@ -60,13 +63,49 @@ TWindowWidget::TWindowWidget(Qt::WindowFlags Flags) : QWidget(nullptr, Flags)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TWindowWidget::paintEvent(QPaintEvent*)
+TDisplayList TWindowWidget::Record()
+{
+    TDisplayList List(size());
+    TDeviceContext DC{.Width = width(), .Height = height(), .Recording = &List};
+    PaintControl(&DC);
+    return List;
+}
+
+// Qt also paints widgets into images of their own (grab, render); only its backing store is the screen.
+bool TWindowWidget::PaintsOnScreen(QPainter& Painter) const
+{
+    QBackingStore* Store = backingStore();
+    return Store && Painter.paintEngine() && Painter.paintEngine()->paintDevice() == Store->paintDevice();
+}
+
+void TWindowWidget::Repaint()
+{
+    if (!Control() || !isVisible() || !updatesEnabled())
+        return;
+    FNextFrame = Record();
+    const QRegion Changed = FShown.ChangedFor(*FNextFrame);
+    if (!Changed.isEmpty())
+        repaint(Changed);
+    FNextFrame.reset();
+}
+
+// The backing store keeps what was painted before (the widget is opaque) and sends on only the region
+// painted, so the screen is right once every pixel that can differ has been painted.
+void TWindowWidget::paintEvent(QPaintEvent* Event)
 {
     if (!Control())
         return;
     QPainter Painter(this);
-    TDeviceContext DC{&Painter, width(), height()};
-    PaintControl(&DC);
+    if (!PaintsOnScreen(Painter)) {
+        Record().Draw(Painter);
+        return;
+    }
+    TDisplayList Frame = FNextFrame ? std::move(*FNextFrame) : Record();
+    FNextFrame.reset();
+    Frame.Draw(Painter);
+    const QRegion Stale = FShown.Painted(std::move(Frame), Event->region());
+    if (!Stale.isEmpty())
+        update(Stale);
 }
 
 void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)

@@ -1,0 +1,37 @@
+#include "platform/drawing/DisplayList.h"
+
+#include <algorithm>
+
+void TDisplayList::Add(TDrawingCall Call)
+{
+    if (Call.Kind == TDrawingCall::Clear)
+        FCalls.clear();
+    FCalls.push_back(std::move(Call));
+}
+
+void TDisplayList::Draw(QPainter& Painter) const
+{
+    for (const TDrawingCall& Call : FCalls)
+        ::Draw(Painter, Call, FSurface);
+}
+
+// Call by call: where both lists hold the same call it draws the same on the same pixels, so a pixel that
+// no differing call can touch goes through both paints alike.
+QRegion TDisplayList::ChangedSince(const TDisplayList& Last) const
+{
+    if (FSurface != Last.FSurface)
+        return QRegion(0, 0, FSurface.width(), FSurface.height());
+    QRegion Changed;
+    const size_t Count = std::max(FCalls.size(), Last.FCalls.size());
+    for (size_t I = 0; I < Count; ++I) {
+        const TDrawingCall* Now = I < FCalls.size() ? &FCalls[I] : nullptr;
+        const TDrawingCall* Then = I < Last.FCalls.size() ? &Last.FCalls[I] : nullptr;
+        if (Now && Then && *Now == *Then)
+            continue;
+        if (Now)
+            Changed += TouchedRegion(*Now, FSurface);
+        if (Then)
+            Changed += TouchedRegion(*Then, FSurface);
+    }
+    return Changed;
+}

@@ -1,0 +1,140 @@
+#include "platform/drawing/DrawingCall.h"
+
+#include "platform/drawing/Stroke.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+template <typename T> bool SameBits(const T& A, const T& B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+bool SameFigure(const TFigure& A, const TFigure& B)
+{
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), SameBits<TCubicSegment>);
+}
+
+QRect Whole(QSize Surface)
+{
+    return QRect(QPoint(0, 0), Surface);
+}
+
+// The pixels that cover the box, cut to the surface; all of them for a box that is no number.
+QRect PixelsCovering(const TBoxD& Box, QSize Surface)
+{
+    if (!std::isfinite(Box.Left) || !std::isfinite(Box.Top) || !std::isfinite(Box.Right) ||
+        !std::isfinite(Box.Bottom))
+        return Whole(Surface);
+    const double Left = std::max(std::floor(Box.Left), 0.0);
+    const double Top = std::max(std::floor(Box.Top), 0.0);
+    const double Right = std::min(std::ceil(Box.Right), double(Surface.width()));
+    const double Bottom = std::min(std::ceil(Box.Bottom), double(Surface.height()));
+    if (Right <= Left || Bottom <= Top)
+        return {};
+    return QRect(int(Left), int(Top), int(Right - Left), int(Bottom - Top));
+}
+
+TBoxD Grown(const TBoxD& Box, double By)
+{
+    return {Box.Left - By, Box.Top - By, Box.Right + By, Box.Bottom + By};
+}
+
+// Where a stroke along this box can reach: the box moved onto the pixel centres, widened by the pen.
+QRect StrokeCovering(const TBoxD& Box, float PenWidth, QSize Surface)
+{
+    const TBoxD Centred{Box.Left + 0.5, Box.Top + 0.5, Box.Right + 0.5, Box.Bottom + 0.5};
+    return PixelsCovering(Grown(Centred, StrokeReach(PenWidth)), Surface);
+}
+
+TBoxD RectangleBox(const TDrawingCall& Call)
+{
+    const double X = Call.X, Y = Call.Y;
+    const double Right = X + Call.Width, Bottom = Y + Call.Height;
+    return {std::min(X, Right), std::min(Y, Bottom), std::max(X, Right), std::max(Y, Bottom)};
+}
+
+bool Finite(const TCubicSegment& S)
+{
+    for (const TPointD& P : {S.P0, S.C1, S.C2, S.P3})
+        if (!std::isfinite(P.X) || !std::isfinite(P.Y))
+            return false;
+    return true;
+}
+
+// A cubic segment lies within the box of its control points, and where it joins the next one the join
+// stays within the pen's reach. A segment that is no number is not drawn at all.
+QRegion StrokeRegion(const TDrawingCall& Call, QSize Surface)
+{
+    QRegion Region;
+    for (const TFigure& Figure : Call.Figures)
+        for (const TCubicSegment& S : Figure) {
+            if (!Finite(S))
+                continue;
+            const TBoxD Box{
+                std::min({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::min({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y}),
+                std::max({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::max({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y})};
+            Region += StrokeCovering(Box, Call.PenWidth, Surface);
+        }
+    return Region;
+}
+
+// Exactly Width × Height pixels from (X, Y), cut to the surface.
+QRect FillRect(const TDrawingCall& Call, QSize Surface)
+{
+    if (Call.Width <= 0 || Call.Height <= 0)
+        return {};
+    return PixelsCovering(RectangleBox(Call), Surface);
+}
+
+} // namespace
+
+bool operator==(const TDrawingCall& A, const TDrawingCall& B)
+{
+    return A.Kind == B.Kind && A.Color == B.Color && A.X == B.X && A.Y == B.Y && A.Width == B.Width &&
+           A.Height == B.Height && SameBits(A.PenWidth, B.PenWidth) &&
+           std::equal(A.Figures.begin(), A.Figures.end(), B.Figures.begin(), B.Figures.end(), SameFigure);
+}
+
+QRegion TouchedRegion(const TDrawingCall& Call, QSize Surface)
+{
+    switch (Call.Kind) {
+    case TDrawingCall::Clear:
+        return Whole(Surface);
+    case TDrawingCall::Fill:
+        return FillRect(Call, Surface);
+    case TDrawingCall::Outline:
+        return StrokeCovering(RectangleBox(Call), Call.PenWidth, Surface);
+    case TDrawingCall::Stroke:
+        return StrokeRegion(Call, Surface);
+    }
+    return Whole(Surface);
+}
+
+void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface)
+{
+    const QColor Color = QColor::fromRgba(Call.Color);
+    switch (Call.Kind) {
+    case TDrawingCall::Clear:
+        Painter.save();
+        Painter.setCompositionMode(QPainter::CompositionMode_Source);
+        Painter.fillRect(Whole(Surface), Color);
+        Painter.restore();
+        break;
+    case TDrawingCall::Fill:
+        if (const QRect Pixels = FillRect(Call, Surface); !Pixels.isEmpty())
+            Painter.fillRect(Pixels, Color);
+        break;
+    case TDrawingCall::Outline:
+        StrokeRectangle(Painter, Call.X, Call.Y, Call.Width, Call.Height, Call.Color, Call.PenWidth);
+        break;
+    case TDrawingCall::Stroke:
+        StrokeFigures(Painter, Call.Figures, Call.Color, Call.PenWidth, Surface);
+        break;
+    }
+}

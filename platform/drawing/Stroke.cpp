@@ -1,0 +1,103 @@
+#include "platform/drawing/Stroke.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Pixel centres lie on integer coordinates, so strokes go through the middle of the pixels they name.
+constexpr qreal PixelCentre = 0.5;
+
+// Qt measures the miter from the join point, in pen widths; this is a ratio of 10 between the
+// miter's length and the pen's width.
+constexpr qreal QtMiterLimit = 5;
+
+QPen QPenOf(ARGB Color, float Width)
+{
+    QPen Result(QColor::fromRgba(Color), Width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    Result.setMiterLimit(QtMiterLimit);
+    return Result;
+}
+
+void StrokePath(QPainter& Painter, const QPainterPath& Path, ARGB Color, float PenWidth)
+{
+    Painter.save();
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.translate(PixelCentre, PixelCentre);
+    Painter.strokePath(Path, QPenOf(Color, PenWidth));
+    Painter.restore();
+}
+
+// The surface, widened by as much as a stroke of this pen can reach beyond its line, miters included.
+TBoxD VisibleBox(QSize Surface, float PenWidth)
+{
+    const double Margin = std::abs(double(PenWidth)) * 10 + 2;
+    return {-Margin, -Margin, Surface.width() + Margin, Surface.height() + Margin};
+}
+
+QPointF ToQPointF(TPointD P)
+{
+    return {P.X, P.Y};
+}
+
+void AppendFigure(QPainterPath& Path, const TFigure& Figure, const TBoxD& Visible, const TBoxD& Reach)
+{
+    std::vector<TPathPiece> Pieces;
+    for (const TCubicSegment& Segment : Figure)
+        AppendClippedSegment(Segment, Visible, Reach, Pieces);
+    Path.moveTo(ToQPointF(ClampToBox(Figure.front().P0, Reach)));
+    bool HasGap = false;
+    for (const TPathPiece& Piece : Pieces) {
+        switch (Piece.Kind) {
+        case TPieceKind::Move:
+            Path.moveTo(ToQPointF(Piece.End));
+            HasGap = true;
+            break;
+        case TPieceKind::Line:
+            Path.lineTo(ToQPointF(Piece.End));
+            break;
+        case TPieceKind::Cubic:
+            Path.cubicTo(ToQPointF(Piece.C1), ToQPointF(Piece.C2), ToQPointF(Piece.End));
+            break;
+        }
+    }
+    if (!HasGap)
+        Path.closeSubpath();
+}
+
+QPainterPath ClippedPath(const std::vector<TFigure>& Figures, const TBoxD& Visible)
+{
+    const TBoxD Reach = ReachAround(Visible);
+    QPainterPath Result;
+    for (const TFigure& Figure : Figures)
+        if (!Figure.empty())
+            AppendFigure(Result, Figure, Visible, Reach);
+    return Result;
+}
+
+} // namespace
+
+// A miter stops QtMiterLimit pen widths out from its join point, half a pen width to the side; one pixel
+// more covers the rasteriser's rounding.
+double StrokeReach(float PenWidth)
+{
+    const double Width = std::abs(double(PenWidth));
+    if (!std::isfinite(Width))
+        return std::numeric_limits<double>::infinity();
+    return Width * (QtMiterLimit + 0.5) + 1;
+}
+
+void StrokeFigures(QPainter& Painter, const std::vector<TFigure>& Figures, ARGB Color, float PenWidth,
+                   QSize Surface)
+{
+    StrokePath(Painter, ClippedPath(Figures, VisibleBox(Surface, PenWidth)), Color, PenWidth);
+}
+
+void StrokeRectangle(QPainter& Painter, int X, int Y, int Width, int Height, ARGB Color, float PenWidth)
+{
+    QPainterPath Outline;
+    Outline.addRect(X, Y, Width, Height);
+    StrokePath(Painter, Outline, Color, PenWidth);
+}
