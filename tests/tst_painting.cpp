@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "platform/drawing/DeviceContext.h"
 #include "platform/drawing/GdiPlus.h"
+#include "platform/drawing/RectangleOutline.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -85,6 +86,41 @@ QImage StrokeUncut(float Tension)
     for (int I = 0; I < 4; ++I)
         Path.cubicTo(P(I) + K * (P(I + 1) - P(I - 1)), P(I + 1) - K * (P(I + 2) - P(I)), P(I + 1));
     Path.closeSubpath();
+    Painter.strokePath(Path, Pen);
+    return Image;
+}
+
+constexpr QRgb Grey = 0xFF808080;
+// Half see-through, so that a pixel drawn twice shows.
+constexpr ARGB SeeThroughRed = 0x80FF0000;
+
+QImage OutlineThroughDrawingCalls(QRect Rect, float PenWidth)
+{
+    QImage Image(60, 60, QImage::Format_ARGB32);
+    Image.fill(Grey);
+    QPainter Painter(&Image);
+    TDeviceContext DC{&Painter, Image.width(), Image.height()};
+    GpGraphics* Graphics = nullptr;
+    GpPen* Pen = nullptr;
+    GdipCreateFromHDC(&DC, &Graphics);
+    GdipCreatePen1(SeeThroughRed, PenWidth, UnitWorld, &Pen);
+    GdipDrawRectangleI(Graphics, Pen, Rect.x(), Rect.y(), Rect.width(), Rect.height());
+    GdipDeletePen(Pen);
+    GdipDeleteGraphics(Graphics);
+    return Image;
+}
+
+// The outline as Qt's path stroker draws it.
+QImage OutlineByTheStroker(QRect Rect, float PenWidth)
+{
+    QImage Image(60, 60, QImage::Format_ARGB32);
+    Image.fill(Grey);
+    QPainter Painter(&Image);
+    Painter.translate(0.5, 0.5);
+    QPen Pen(QColor::fromRgba(SeeThroughRed), PenWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    Pen.setMiterLimit(5);
+    QPainterPath Path;
+    Path.addRect(Rect.x(), Rect.y(), Rect.width(), Rect.height());
     Painter.strokePath(Path, Pen);
     return Image;
 }
@@ -205,6 +241,44 @@ private slots:
         QFETCH(float, tension);
         const float Limit = tension > 0 ? float(2147483647 / 100.0) : float(-2147483648.0 / 100.0);
         QCOMPARE(DifferentPixels(PaintAt(tension), PaintAt(Limit)), 0);
+    }
+
+    // Wherever a rectangle's outline is filled as bands of pixels, they are the stroker's pixels exactly.
+    void outlineIsTheStrokersOutline_data()
+    {
+        QTest::addColumn<float>("penWidth");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<bool>("asBands");
+        const QList<QSize> Sizes{{8, 8}, {7, 9}, {1, 1},   {2, 3},  {15, 16}, {0, 8},
+                                 {8, 0}, {0, 0}, {-8, -8}, {-3, 5}, {4, -1}};
+        for (float Pen : {0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 5.0f, 7.5f, 1.01f, 2.02f, 3.98f})
+            for (QSize Size : Sizes) {
+                const bool Empty = Size.width() == 0 || Size.height() == 0;
+                // Pens of a pixel or less are hairlines; where half the pen is (nearly) whole, the edges run
+                // through pixel centres.
+                const bool Clear = Pen != 0.5f && Pen != 1.0f && Pen != 2.0f && Pen != 2.02f && Pen != 3.98f;
+                QTest::addRow("pen %g, %d x %d", Pen, Size.width(), Size.height())
+                    << Pen << QRect(QPoint(25, 24), Size) << (Clear && !Empty);
+            }
+        QTest::newRow("the handle's pen, off the top-left corner") << 2.5f << QRect(-5, -6, 8, 8) << true;
+        QTest::newRow("the handle's pen, off the bottom-right corner") << 2.5f << QRect(55, 57, 8, 8) << true;
+        QTest::newRow("a wide pen across the whole image") << 7.5f << QRect(-40, 3, 200, 50) << true;
+        QTest::newRow("far beyond what the rasteriser takes")
+            << 2.5f << QRect(-100000, 10, 200000, 30) << true;
+        QTest::newRow("far away") << 3.0f << QRect(2147483000, 10, 600, 10) << true;
+    }
+
+    void outlineIsTheStrokersOutline()
+    {
+        QFETCH(float, penWidth);
+        QFETCH(QRect, rect);
+        QFETCH(bool, asBands);
+        const TRect Image{0, 0, 60, 60};
+        QCOMPARE(OutlineBands(rect.x(), rect.y(), rect.width(), rect.height(), penWidth, Image).has_value(),
+                 asBands);
+        QCOMPARE(
+            DifferentPixels(OutlineThroughDrawingCalls(rect, penWidth), OutlineByTheStroker(rect, penWidth)),
+            0);
     }
 
     // A tension that is no number at all draws no curve, and still the field and the handles.

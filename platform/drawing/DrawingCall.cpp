@@ -1,5 +1,6 @@
 #include "platform/drawing/DrawingCall.h"
 
+#include "platform/drawing/RectangleOutline.h"
 #include "platform/drawing/Stroke.h"
 
 #include <QPainter>
@@ -59,6 +60,18 @@ TBoxD RectangleBox(const TDrawingCall& Call)
     return {std::min(X, Right), std::min(Y, Bottom), std::max(X, Right), std::max(Y, Bottom)};
 }
 
+QRegion OutlineRegion(const TDrawingCall& Call, QSize Surface)
+{
+    const TRect Cut{0, 0, Surface.width(), Surface.height()};
+    const auto Bands = OutlineBands(Call.X, Call.Y, Call.Width, Call.Height, Call.PenWidth, Cut);
+    if (!Bands)
+        return StrokeCovering(RectangleBox(Call), Call.PenWidth, Surface);
+    QRegion Region;
+    for (const TRect& Band : *Bands)
+        Region += QRect(Band.Left, Band.Top, Band.Width(), Band.Height());
+    return Region;
+}
+
 bool Finite(const TCubicSegment& S)
 {
     for (const TPointD& P : {S.P0, S.C1, S.C2, S.P3})
@@ -109,7 +122,7 @@ QRegion TouchedRegion(const TDrawingCall& Call, QSize Surface)
     case TDrawingCall::Fill:
         return FillRect(Call, Surface);
     case TDrawingCall::Outline:
-        return StrokeCovering(RectangleBox(Call), Call.PenWidth, Surface);
+        return OutlineRegion(Call, Surface);
     case TDrawingCall::Stroke:
         return StrokeRegion(Call, Surface);
     }
@@ -131,7 +144,7 @@ void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface)
             Painter.fillRect(Pixels, Color);
         break;
     case TDrawingCall::Outline:
-        StrokeRectangle(Painter, Call.X, Call.Y, Call.Width, Call.Height, Call.Color, Call.PenWidth);
+        StrokeRectangle(Painter, Call.X, Call.Y, Call.Width, Call.Height, Call.Color, Call.PenWidth, Surface);
         break;
     case TDrawingCall::Stroke:
         StrokeFigures(Painter, Call.Figures, Call.Color, Call.PenWidth, Surface);

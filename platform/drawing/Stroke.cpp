@@ -1,5 +1,7 @@
 #include "platform/drawing/Stroke.h"
 
+#include "platform/drawing/RectangleOutline.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -95,8 +97,16 @@ void StrokeFigures(QPainter& Painter, const std::vector<TFigure>& Figures, ARGB 
     StrokePath(Painter, ClippedPath(Figures, VisibleBox(Surface, PenWidth)), Color, PenWidth);
 }
 
-void StrokeRectangle(QPainter& Painter, int X, int Y, int Width, int Height, ARGB Color, float PenWidth)
+void StrokeRectangle(QPainter& Painter, int X, int Y, int Width, int Height, ARGB Color, float PenWidth,
+                     QSize Surface)
 {
+    const TRect Whole{0, 0, Surface.width(), Surface.height()};
+    if (const auto Bands = OutlineBands(X, Y, Width, Height, PenWidth, Whole)) {
+        for (const TRect& Band : *Bands)
+            if (Band.Width() > 0)
+                Painter.fillRect(Band.Left, Band.Top, Band.Width(), Band.Height(), QColor::fromRgba(Color));
+        return;
+    }
     QPainterPath Outline;
     Outline.addRect(X, Y, Width, Height);
     StrokePath(Painter, Outline, Color, PenWidth);

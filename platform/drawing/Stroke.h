@@ -15,4 +15,6 @@ double StrokeReach(float PenWidth);
 void StrokeFigures(QPainter& Painter, const std::vector<TFigure>& Figures, ARGB Color, float PenWidth,
                    QSize Surface);
 
-void StrokeRectangle(QPainter& Painter, int X, int Y, int Width, int Height, ARGB Color, float PenWidth);
+// Where the stroker's pixels are known to be whole bands, the bands are filled instead.
+void StrokeRectangle(QPainter& Painter, int X, int Y, int Width, int Height, ARGB Color, float PenWidth,
+                     QSize Surface);
