@@ -283,6 +283,31 @@ private slots:
         }
     }
 
+    // A move sends the display only what it changed; after a drag the screen still holds the whole
+    // picture, the same as the full paint that a larger window gets.
+    void aDragLeavesWhatAFullPaintShows()
+    {
+        QVERIFY(Start());
+        QVERIFY(GrabHandle({150, 50}));
+        const QPoint Panel0 = PanelOnScreen().topLeft();
+        // Across the curve, over the other handles, into a corner and back.
+        for (QPoint P : {QPoint(250, 140), QPoint(240, 160), QPoint(150, 240), QPoint(60, 150), QPoint(0, 0),
+                         QPoint(200, 100)})
+            MoveMouseTo(Panel0.x() + P.x(), Panel0.y() + P.y());
+        QTRY_COMPARE(Panel().pixel(200, 100), Black);
+        Xdotool({"mouseup", "1"});
+        QTest::qWait(200);
+        const QImage Dragged = Panel();
+
+        Xdotool({"windowsize", "--sync", Window, "500", "400"});
+        const QRect Larger(Client.topLeft(), QSize(500, 400));
+        // Painted at the new size: the panel now reaches where the window did not.
+        QTRY_COMPARE(Screenshot(Larger).pixel(PanelOrigin + QPoint(480, 350)), White);
+        const QImage Full = Screenshot(Larger).copy(QRect(PanelOrigin, Dragged.size()));
+        Save(Dragged, QStringLiteral("after-drag"));
+        QCOMPARE(Dragged, Full);
+    }
+
     void pointerCannotLeaveThePanelDuringADrag()
     {
         QVERIFY(Start());
