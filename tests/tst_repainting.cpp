@@ -273,7 +273,7 @@ private slots:
             .Kind = TDrawingCall::Fill, .Color = 0xFF0000FF, .X = 3, .Y = 4, .Width = 5, .Height = 6};
     }
 
-    // The region a changed call brings into a repaint holds every pixel the call can change.
+    // The rectangle a changed call brings into a repaint holds every pixel the call can change.
     void callsChangeNothingOutsideTheirRegion()
     {
         QFETCH(TDrawingCall, call);
@@ -284,14 +284,14 @@ private slots:
             QPainter Painter(&Image);
             Draw(Painter, call, Size);
         }
-        const QRegion Region = TouchedRegion(call, Size);
+        const QRect Bounds = TouchedBounds(call, Size);
         int Changed = 0;
         for (int Y = 0; Y < Size.height(); ++Y)
             for (int X = 0; X < Size.width(); ++X) {
                 if (Image.pixel(X, Y) == 0xFF808080)
                     continue;
                 ++Changed;
-                QVERIFY2(Region.contains(QPoint(X, Y)),
+                QVERIFY2(Bounds.contains(QPoint(X, Y)),
                          qPrintable(QString("(%1, %2) changed").arg(X).arg(Y)));
             }
         QVERIFY(Changed > 0);

@@ -29,9 +29,9 @@ QRegion TDisplayList::ChangedSince(const TDisplayList& Last) const
         if (Now && Then && *Now == *Then)
             continue;
         if (Now)
-            Changed += TouchedRegion(*Now, FSurface);
+            Changed += TouchedBounds(*Now, FSurface);
         if (Then)
-            Changed += TouchedRegion(*Then, FSurface);
+            Changed += TouchedBounds(*Then, FSurface);
     }
     return Changed;
 }

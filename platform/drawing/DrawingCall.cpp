@@ -4,10 +4,10 @@
 #include "platform/drawing/Stroke.h"
 
 #include <QPainter>
-#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -60,18 +60,6 @@ TBoxD RectangleBox(const TDrawingCall& Call)
     return {std::min(X, Right), std::min(Y, Bottom), std::max(X, Right), std::max(Y, Bottom)};
 }
 
-QRegion OutlineRegion(const TDrawingCall& Call, QSize Surface)
-{
-    const TRect Cut{0, 0, Surface.width(), Surface.height()};
-    const auto Bands = OutlineBands(Call.X, Call.Y, Call.Width, Call.Height, Call.PenWidth, Cut);
-    if (!Bands)
-        return StrokeCovering(RectangleBox(Call), Call.PenWidth, Surface);
-    QRegion Region;
-    for (const TRect& Band : *Bands)
-        Region += QRect(Band.Left, Band.Top, Band.Width(), Band.Height());
-    return Region;
-}
-
 bool Finite(const TCubicSegment& S)
 {
     for (const TPointD& P : {S.P0, S.C1, S.C2, S.P3})
@@ -80,21 +68,40 @@ bool Finite(const TCubicSegment& S)
     return true;
 }
 
+TBoxD Hull(const TCubicSegment& S)
+{
+    return {std::min({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::min({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y}),
+            std::max({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::max({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y})};
+}
+
+TBoxD United(const TBoxD& A, const TBoxD& B)
+{
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+            std::max(A.Bottom, B.Bottom)};
+}
+
+QRect OutlineBounds(const TDrawingCall& Call, QSize Surface)
+{
+    const TRect Cut{0, 0, Surface.width(), Surface.height()};
+    const auto Bands = OutlineBands(Call.X, Call.Y, Call.Width, Call.Height, Call.PenWidth, Cut);
+    if (!Bands)
+        return StrokeCovering(RectangleBox(Call), Call.PenWidth, Surface);
+    QRect Bounds;
+    for (const TRect& Band : *Bands)
+        Bounds |= QRect(Band.Left, Band.Top, Band.Width(), Band.Height());
+    return Bounds;
+}
+
 // A cubic segment lies within the box of its control points, and where it joins the next one the join
 // stays within the pen's reach. A segment that is no number is not drawn at all.
-QRegion StrokeRegion(const TDrawingCall& Call, QSize Surface)
+QRect StrokeBounds(const TDrawingCall& Call, QSize Surface)
 {
-    QRegion Region;
+    std::optional<TBoxD> Box;
     for (const TFigure& Figure : Call.Figures)
-        for (const TCubicSegment& S : Figure) {
-            if (!Finite(S))
-                continue;
-            const TBoxD Box{
-                std::min({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::min({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y}),
-                std::max({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::max({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y})};
-            Region += StrokeCovering(Box, Call.PenWidth, Surface);
-        }
-    return Region;
+        for (const TCubicSegment& S : Figure)
+            if (Finite(S))
+                Box = Box ? United(*Box, Hull(S)) : Hull(S);
+    return Box ? StrokeCovering(*Box, Call.PenWidth, Surface) : QRect();
 }
 
 // Exactly Width × Height pixels from (X, Y), cut to the surface.
@@ -114,7 +121,7 @@ bool operator==(const TDrawingCall& A, const TDrawingCall& B)
            std::equal(A.Figures.begin(), A.Figures.end(), B.Figures.begin(), B.Figures.end(), SameFigure);
 }
 
-QRegion TouchedRegion(const TDrawingCall& Call, QSize Surface)
+QRect TouchedBounds(const TDrawingCall& Call, QSize Surface)
 {
     switch (Call.Kind) {
     case TDrawingCall::Clear:
@@ -122,9 +129,9 @@ QRegion TouchedRegion(const TDrawingCall& Call, QSize Surface)
     case TDrawingCall::Fill:
         return FillRect(Call, Surface);
     case TDrawingCall::Outline:
-        return OutlineRegion(Call, Surface);
+        return OutlineBounds(Call, Surface);
     case TDrawingCall::Stroke:
-        return StrokeRegion(Call, Surface);
+        return StrokeBounds(Call, Surface);
     }
     return Whole(Surface);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 class QPainter;
-class QRegion;
+class QRect;
 class QSize;
 
 using TFigure = std::vector<TCubicSegment>;
@@ -35,7 +35,7 @@ struct TDrawingCall
 // Bit for bit: two calls that compare equal draw the same pixels on surfaces of one size.
 bool operator==(const TDrawingCall& A, const TDrawingCall& B);
 
-// Every pixel of a surface of this size that the call can change lies in the region.
-QRegion TouchedRegion(const TDrawingCall& Call, QSize Surface);
+// Every pixel of a surface of this size that the call can change lies in the rectangle.
+QRect TouchedBounds(const TDrawingCall& Call, QSize Surface);
 
 void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface);

@@ -1,15 +1,15 @@
 #include "platform/forms/ShownFrame.h"
 
-QRegion TShownFrame::ChangedFor(const TDisplayList& Next) const
+TFrameChange TShownFrame::ChangeTo(TDisplayList Next) const
 {
-    if (!FFrame)
-        return QRegion(0, 0, Next.Surface().width(), Next.Surface().height());
-    return Next.ChangedSince(*FFrame) + FStale;
+    QRegion Changed = FFrame ? Next.ChangedSince(*FFrame) + FStale
+                             : QRegion(0, 0, Next.Surface().width(), Next.Surface().height());
+    return {std::move(Next), std::move(Changed)};
 }
 
-QRegion TShownFrame::Painted(TDisplayList Next, const QRegion& Region)
+QRegion TShownFrame::Painted(TFrameChange Change, const QRegion& Region)
 {
-    FStale = ChangedFor(Next) - Region;
-    FFrame = std::move(Next);
+    FStale = Change.Changed - Region;
+    FFrame = std::move(Change.Frame);
     return FStale;
 }

@@ -7,13 +7,19 @@
 #include <QRegion>
 #include <optional>
 
+// A recorded paint, and where the screen has to be painted for it to show that paint.
+struct TFrameChange
+{
+    TDisplayList Frame;
+    QRegion Changed;
+};
+
 class TShownFrame
 {
 public:
-    // Where the screen has to be painted for it to show Next.
-    QRegion ChangedFor(const TDisplayList& Next) const;
-    // Next has been painted over Region; returns where the screen still shows an older frame.
-    QRegion Painted(TDisplayList Next, const QRegion& Region);
+    TFrameChange ChangeTo(TDisplayList Next) const;
+    // The change has been painted over Region; returns where the screen still shows an older frame.
+    QRegion Painted(TFrameChange Change, const QRegion& Region);
 
 private:
     // The screen shows FFrame everywhere but in FStale; before the first paint it shows nothing known.

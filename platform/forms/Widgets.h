@@ -37,5 +37,5 @@ private:
     bool FHoldsMouse = false;
     TShownFrame FShown;
     // What Repaint recorded, for the paint it asks for.
-    std::optional<TDisplayList> FNextFrame;
+    std::optional<TFrameChange> FPending;
 };

@@ -82,11 +82,11 @@ void TWindowWidget::Repaint()
 {
     if (!Control() || !isVisible() || !updatesEnabled())
         return;
-    FNextFrame = Record();
-    const QRegion Changed = FShown.ChangedFor(*FNextFrame);
+    FPending = FShown.ChangeTo(Record());
+    const QRegion Changed = FPending->Changed;
     if (!Changed.isEmpty())
         repaint(Changed);
-    FNextFrame.reset();
+    FPending.reset();
 }
 
 // The backing store keeps what was painted before (the widget is opaque) and sends on only the region
@@ -100,10 +100,10 @@ void TWindowWidget::paintEvent(QPaintEvent* Event)
         Record().Draw(Painter);
         return;
     }
-    TDisplayList Frame = FNextFrame ? std::move(*FNextFrame) : Record();
-    FNextFrame.reset();
-    Frame.Draw(Painter);
-    const QRegion Stale = FShown.Painted(std::move(Frame), Event->region());
+    TFrameChange Change = FPending ? std::move(*FPending) : FShown.ChangeTo(Record());
+    FPending.reset();
+    Change.Frame.Draw(Painter);
+    const QRegion Stale = FShown.Painted(std::move(Change), Event->region());
     if (!Stale.isEmpty())
         update(Stale);
 }
