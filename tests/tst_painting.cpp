@@ -3,6 +3,7 @@
 #include "Support.h"
 #include "TestMain.h"
 #include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/DisplayList.h"
 #include "platform/drawing/GdiPlus.h"
 #include "platform/drawing/RectangleOutline.h"
 
@@ -122,6 +123,29 @@ QImage OutlineByTheStroker(QRect Rect, float PenWidth)
     QPainterPath Path;
     Path.addRect(Rect.x(), Rect.y(), Rect.width(), Rect.height());
     Painter.strokePath(Path, Pen);
+    return Image;
+}
+
+// The calls drawn one by one, or as a recorded list, which may draw some of them together.
+QImage DrawnOneByOne(const std::vector<TDrawingCall>& Calls)
+{
+    QImage Image(60, 60, QImage::Format_ARGB32);
+    Image.fill(Grey);
+    QPainter Painter(&Image);
+    for (const TDrawingCall& Call : Calls)
+        Draw(Painter, Call, Image.size());
+    return Image;
+}
+
+QImage DrawnAsList(const std::vector<TDrawingCall>& Calls)
+{
+    QImage Image(60, 60, QImage::Format_ARGB32);
+    Image.fill(Grey);
+    TDisplayList List(Image.size());
+    for (const TDrawingCall& Call : Calls)
+        List.Add(Call);
+    QPainter Painter(&Image);
+    List.Draw(Painter);
     return Image;
 }
 
@@ -279,6 +303,61 @@ private slots:
         QCOMPARE(
             DifferentPixels(OutlineThroughDrawingCalls(rect, penWidth), OutlineByTheStroker(rect, penWidth)),
             0);
+    }
+
+    // A handle's outline and the fill inside it are drawn as one square where that gives the same pixels.
+    void outlineAndFillTogether_data()
+    {
+        QTest::addColumn<QRect>("outline");
+        QTest::addColumn<float>("penWidth");
+        QTest::addColumn<uint>("outlineColor");
+        QTest::addColumn<QRect>("fill");
+        QTest::addColumn<uint>("fillColor");
+        QTest::addColumn<bool>("asOne");
+        const uint Black = 0xFF000000, SeeThrough = 0x80000000, Blue = 0xFF0000FF;
+        const QRect Handle(25, 24, 8, 8);
+        QTest::newRow("a handle") << Handle << 2.5f << Black << Handle << Black << true;
+        QTest::newRow("a fill of just the inside")
+            << Handle << 2.5f << Black << QRect(27, 26, 5, 5) << Black << true;
+        QTest::newRow("a fill of the whole outline")
+            << Handle << 2.5f << Black << QRect(24, 23, 11, 11) << Black << true;
+        QTest::newRow("a fill that leaves part of the inside")
+            << Handle << 2.5f << Black << QRect(28, 26, 3, 4) << Black << false;
+        QTest::newRow("a fill beyond the outline")
+            << Handle << 2.5f << Black << QRect(24, 23, 12, 11) << Black << false;
+        QTest::newRow("an outline with no inside")
+            << QRect(25, 24, 2, 2) << 5.0f << Black << QRect(25, 24, 2, 2) << Black << true;
+        QTest::newRow("an outline given from its far corner")
+            << QRect(33, 32, -8, -8) << 2.5f << Black << Handle << Black << true;
+        QTest::newRow("see-through") << Handle << 2.5f << SeeThrough << Handle << SeeThrough << false;
+        QTest::newRow("two colours") << Handle << 2.5f << Black << Handle << Blue << false;
+        QTest::newRow("an outline by the stroker") << Handle << 2.0f << Black << Handle << Black << false;
+        QTest::newRow("an empty fill") << Handle << 2.5f << Black << QRect(27, 26, 0, 4) << Black << false;
+    }
+
+    void outlineAndFillTogether()
+    {
+        QFETCH(QRect, outline);
+        QFETCH(float, penWidth);
+        QFETCH(uint, outlineColor);
+        QFETCH(QRect, fill);
+        QFETCH(uint, fillColor);
+        QFETCH(bool, asOne);
+        const std::vector<TDrawingCall> Calls{{.Kind = TDrawingCall::Outline,
+                                               .Color = outlineColor,
+                                               .X = outline.x(),
+                                               .Y = outline.y(),
+                                               .Width = outline.width(),
+                                               .Height = outline.height(),
+                                               .PenWidth = penWidth},
+                                              {.Kind = TDrawingCall::Fill,
+                                               .Color = fillColor,
+                                               .X = fill.x(),
+                                               .Y = fill.y(),
+                                               .Width = fill.width(),
+                                               .Height = fill.height()}};
+        QCOMPARE(Combined(Calls[0], Calls[1]).has_value(), asOne);
+        QCOMPARE(DifferentPixels(DrawnAsList(Calls), DrawnOneByOne(Calls)), 0);
     }
 
     // A tension that is no number at all draws no curve, and still the field and the handles.

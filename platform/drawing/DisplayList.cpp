@@ -9,10 +9,16 @@ void TDisplayList::Add(TDrawingCall Call)
     FCalls.push_back(std::move(Call));
 }
 
+// As the handles are drawn, an outline and the fill inside it go as one fill.
 void TDisplayList::Draw(QPainter& Painter) const
 {
-    for (const TDrawingCall& Call : FCalls)
-        ::Draw(Painter, Call, FSurface);
+    for (size_t I = 0; I < FCalls.size(); ++I) {
+        const std::optional<TDrawingCall> Pair =
+            I + 1 < FCalls.size() ? Combined(FCalls[I], FCalls[I + 1]) : std::nullopt;
+        ::Draw(Painter, Pair ? *Pair : FCalls[I], FSurface);
+        if (Pair)
+            ++I;
+    }
 }
 
 // Call by call: where both lists hold the same call it draws the same on the same pixels, so a pixel that

@@ -112,6 +112,15 @@ QRect FillRect(const TDrawingCall& Call, QSize Surface)
     return PixelsCovering(RectangleBox(Call), Surface);
 }
 
+// Every pixel of Inner lies in Outer; an empty Inner lies in anything.
+bool Contains(const TRect& Outer, const TRect& Inner)
+{
+    if (Inner.Width() <= 0 || Inner.Height() <= 0)
+        return true;
+    return Outer.Left <= Inner.Left && Inner.Right <= Outer.Right && Outer.Top <= Inner.Top &&
+           Inner.Bottom <= Outer.Bottom;
+}
+
 } // namespace
 
 bool operator==(const TDrawingCall& A, const TDrawingCall& B)
@@ -157,4 +166,25 @@ void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface)
         StrokeFigures(Painter, Call.Figures, Call.Color, Call.PenWidth, Surface);
         break;
     }
+}
+
+std::optional<TDrawingCall> Combined(const TDrawingCall& First, const TDrawingCall& Second)
+{
+    constexpr ARGB Opaque = 0xFF000000;
+    if (First.Kind != TDrawingCall::Outline || Second.Kind != TDrawingCall::Fill ||
+        First.Color != Second.Color || (First.Color & Opaque) != Opaque || Second.Width <= 0 ||
+        Second.Height <= 0)
+        return std::nullopt;
+    const auto Rects = OutlineRects(First.X, First.Y, First.Width, First.Height, First.PenWidth);
+    const TRect Fill{Second.X, Second.Y, Saturated(int64_t{Second.X} + Second.Width),
+                     Saturated(int64_t{Second.Y} + Second.Height)};
+    if (!Rects || !Contains(Fill, Rects->Inner) || !Contains(Rects->Outer, Fill))
+        return std::nullopt;
+    const TRect& Outer = Rects->Outer;
+    return TDrawingCall{.Kind = TDrawingCall::Fill,
+                        .Color = First.Color,
+                        .X = Outer.Left,
+                        .Y = Outer.Top,
+                        .Width = Outer.Width(),
+                        .Height = Outer.Height()};
 }

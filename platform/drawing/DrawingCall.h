@@ -5,6 +5,7 @@
 #include "platform/drawing/GdiPlus.h"
 #include "platform/drawing/Spline.h"
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -39,3 +40,7 @@ bool operator==(const TDrawingCall& A, const TDrawingCall& B);
 QRect TouchedBounds(const TDrawingCall& Call, QSize Surface);
 
 void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface);
+
+// An outline and after it a fill of its whole inside, nothing beyond, in the same opaque colour: one fill
+// of the outline's outer rectangle gives the same pixels. None for any other pair.
+std::optional<TDrawingCall> Combined(const TDrawingCall& First, const TDrawingCall& Second);

@@ -9,12 +9,6 @@ namespace {
 // The stroker works in 1/64 pixel; an edge closer than that to a pixel centre could fall either side.
 constexpr double EdgeClearance = 1.0 / 32;
 
-struct TSpan
-{
-    int64_t First = 0; // the first pixel of the band
-    int64_t End = 0;   // one past its last
-};
-
 // Half the pen's width, as whole pixels and a fraction that keeps every edge clear of pixel centres.
 std::optional<int64_t> WholeHalfPen(float PenWidth)
 {
@@ -27,15 +21,10 @@ std::optional<int64_t> WholeHalfPen(float PenWidth)
     return int64_t(std::floor(Half));
 }
 
-int32_t Cut(int64_t Value, int32_t Low, int32_t High)
+TRect Cut(const TRect& Rect, const TRect& Surface)
 {
-    return int32_t(std::clamp<int64_t>(Value, Low, High));
-}
-
-TRect Band(TSpan Across, TSpan Down, const TRect& Surface)
-{
-    TRect Result{Cut(Across.First, Surface.Left, Surface.Right), Cut(Down.First, Surface.Top, Surface.Bottom),
-                 Cut(Across.End, Surface.Left, Surface.Right), Cut(Down.End, Surface.Top, Surface.Bottom)};
+    const TRect Result{std::max(Rect.Left, Surface.Left), std::max(Rect.Top, Surface.Top),
+                       std::min(Rect.Right, Surface.Right), std::min(Rect.Bottom, Surface.Bottom)};
     if (Result.Width() <= 0 || Result.Height() <= 0)
         return {};
     return Result;
@@ -47,8 +36,7 @@ TRect Band(TSpan Across, TSpan Down, const TRect& Surface)
 // x + 0.5 − a and x + 0.5 + a; the mitred corners of a right angle are square, so the outline is the
 // rectangle grown by a less the rectangle shrunk by a. With f the whole part of a, that is the pixels
 // from x − f to x + w + f, less those from x + f + 1 to x + w − f − 1.
-std::optional<std::array<TRect, 4>> OutlineBands(int X, int Y, int Width, int Height, float PenWidth,
-                                                 const TRect& Surface)
+std::optional<TOutlineRects> OutlineRects(int X, int Y, int Width, int Height, float PenWidth)
 {
     const std::optional<int64_t> F = WholeHalfPen(PenWidth);
     if (!F || Width == 0 || Height == 0)
@@ -58,12 +46,26 @@ std::optional<std::array<TRect, 4>> OutlineBands(int X, int Y, int Width, int He
                   Right = std::max<int64_t>(X, int64_t(X) + Width);
     const int64_t Top = std::min<int64_t>(Y, int64_t(Y) + Height),
                   Bottom = std::max<int64_t>(Y, int64_t(Y) + Height);
+    TOutlineRects Rects{
+        {Saturated(Left - *F), Saturated(Top - *F), Saturated(Right + *F + 1), Saturated(Bottom + *F + 1)},
+        {Saturated(Left + *F + 1), Saturated(Top + *F + 1), Saturated(Right - *F), Saturated(Bottom - *F)}};
+    if (Rects.Inner.Width() <= 0 || Rects.Inner.Height() <= 0)
+        Rects.Inner = {};
+    return Rects;
+}
 
-    const TSpan OuterX{Left - *F, Right + *F + 1}, OuterY{Top - *F, Bottom + *F + 1};
-    const TSpan InnerX{Left + *F + 1, Right - *F}, InnerY{Top + *F + 1, Bottom - *F};
-    if (InnerX.End <= InnerX.First || InnerY.End <= InnerY.First)
-        return std::array<TRect, 4>{Band(OuterX, OuterY, Surface)};
-    return std::array<TRect, 4>{
-        Band(OuterX, {OuterY.First, InnerY.First}, Surface), Band(OuterX, {InnerY.End, OuterY.End}, Surface),
-        Band({OuterX.First, InnerX.First}, InnerY, Surface), Band({InnerX.End, OuterX.End}, InnerY, Surface)};
+std::optional<std::array<TRect, 4>> OutlineBands(int X, int Y, int Width, int Height, float PenWidth,
+                                                 const TRect& Surface)
+{
+    const std::optional<TOutlineRects> Rects = OutlineRects(X, Y, Width, Height, PenWidth);
+    if (!Rects)
+        return std::nullopt;
+    const TRect& Outer = Rects->Outer;
+    const TRect& Inner = Rects->Inner;
+    if (Inner.Width() <= 0)
+        return std::array<TRect, 4>{Cut(Outer, Surface)};
+    return std::array<TRect, 4>{Cut({Outer.Left, Outer.Top, Outer.Right, Inner.Top}, Surface),
+                                Cut({Outer.Left, Inner.Bottom, Outer.Right, Outer.Bottom}, Surface),
+                                Cut({Outer.Left, Inner.Top, Inner.Left, Inner.Bottom}, Surface),
+                                Cut({Inner.Right, Inner.Top, Outer.Right, Inner.Bottom}, Surface)};
 }
