@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-enum GpStatus
+// The flat interface's enumerations are 32-bit integers: a caller may pass any value, and the call checks it.
+enum GpStatus : int32_t
 {
     Ok = 0,
     GenericError = 1,
@@ -19,13 +20,13 @@ enum GpStatus
     GdiplusNotInitialized = 18,
 };
 
-enum GpUnit
+enum GpUnit : int32_t
 {
     UnitWorld = 0,
     UnitDisplay = 1,
     UnitPixel = 2
 };
-enum GpFillMode
+enum GpFillMode : int32_t
 {
     FillModeAlternate = 0,
     FillModeWinding = 1
