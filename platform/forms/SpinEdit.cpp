@@ -1,10 +1,10 @@
 #include "platform/forms/SpinEdit.h"
 
+#include "platform/forms/Beep.h"
 #include "platform/forms/Conversions.h"
 #include "platform/forms/SpinText.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -70,7 +70,7 @@ protected:
         // With Ctrl held a key is a command (select all, copy, paste, undo), never a typed character.
         const bool Command = Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
         if (Enter || (!Command && !IsTypedTextAccepted(Event->text()))) {
-            QApplication::beep();
+            Beep();
             Event->accept();
             return;
         }
@@ -80,7 +80,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* Event) override
     {
         if (!IsTypedTextAccepted(Event->commitString())) {
-            QApplication::beep();
+            Beep();
             Event->setCommitString(QString());
         }
         QAbstractSpinBox::inputMethodEvent(Event);
