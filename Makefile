@@ -2,14 +2,21 @@
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
+# Warnings stop the builds this Makefile makes, so that none creeps in unseen.
+WERROR     ?= ON
 
-# Debian packages the build, the tests and the program need.
+# Debian packages the build, the tests and the program need; clang and its runtimes for the sanitizer
+# build and the fuzzers, llvm for readable stack traces in their reports.
 DEBIAN_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libx11-dev \
                    fonts-ipafont-gothic xvfb xdotool x11-utils \
-                   qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev sway grim
+                   qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev sway grim \
+                   clang libclang-rt-14-dev llvm
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test asan fuzz bench clean
 BENCH_DIR  ?= build-bench
+ASAN_DIR   ?= build-asan
+# How long `make fuzz` runs each fuzz target; `make test` gives each about 20 seconds.
+FUZZ_SECONDS ?= 60
 
 all: build
 
@@ -17,7 +24,7 @@ deps:
 	@./tools/install-deps $(DEBIAN_PACKAGES)
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCLOSED_CURVE_WERROR=$(WERROR)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -27,8 +34,24 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/closed-curve
 
-test: build
+# The plain build's suites, then the same suites, the end-to-end one included, under AddressSanitizer
+# and UndefinedBehaviorSanitizer, with each fuzz target replaying its corpus and fuzzing for a while.
+test: build asan
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+# The sanitizer build: clang, so that the fuzz targets can live beside the suites.
+$(ASAN_DIR)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCLOSED_CURVE_SANITIZE=address,undefined -DCLOSED_CURVE_FUZZ=ON -DCLOSED_CURVE_WERROR=$(WERROR)
+
+asan: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+# Each fuzz target in turn for FUZZ_SECONDS; what it finds new stays in $(ASAN_DIR)/fuzz/.
+fuzz: asan
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(ASAN_DIR) -L fuzz-run --verbose \
+	    --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
 # Benchmarks build apart, optimised, so that the test build stays as it is. They need Google Benchmark,
 # Cairo for the peer, and the X extensions that drive the real program and watch its frames.
@@ -60,7 +83,7 @@ bench: deps
 	@cat $(BENCH_DIR)/summary.txt
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(ASAN_DIR)
 
 # Packaging: `make package` builds the Debian package build/closed-curve_VERSION_ARCH.deb with CPack;
 # `make screenshot` photographs the running program for the README and the metainfo. The tools that make
