@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "app/MainForm.h"
 #include "app/Tension.h"
+#include "platform/forms/Beep.h"
 #include "platform/forms/SpinEdit.h"
 #include "platform/forms/SpinText.h"
 
@@ -15,14 +16,15 @@ using namespace Support;
 
 namespace {
 
-// One thing the user does, and what the box shows, the tension the curve has and how many changes the
-// box raised, afterwards.
+// One thing the user does, and what the box shows, the tension the curve has, how many changes the
+// box raised and how many times it beeped, afterwards.
 struct TSpinStep
 {
     QString Action;
     QString Text;
     float Tension;
     int Changes;
+    int Beeps = 0;
 };
 
 } // namespace
@@ -50,6 +52,10 @@ class TestSpinEdit : public QObject
         } else if (Verb == "send") {
             // Text outside Latin-1 goes as one key event carrying it.
             QTest::sendKeyEvent(QTest::Click, Box(), Qt::Key_unknown, Argument, Qt::NoModifier);
+        } else if (Verb == "limits") {
+            // The program's own writes, straight into the settings.
+            Form->SpinEdit1->SetMinValue(Argument.section(' ', 0, 0).toInt());
+            Form->SpinEdit1->SetMaxValue(Argument.section(' ', 1, 1).toInt());
         } else if (Verb == "paste") {
             QGuiApplication::clipboard()->setText(Argument);
             QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
@@ -63,6 +69,11 @@ class TestSpinEdit : public QObject
                                               {"Backspace", Qt::Key_Backspace}};
             QVERIFY(Keys.contains(Argument));
             QTest::keyClick(Box(), Keys[Argument]);
+        } else if (Verb == "bare") {
+            // The key alone, with no text: some keyboards and input methods send Enter so.
+            const QMap<QString, Qt::Key> Keys{{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
+            QVERIFY(Keys.contains(Argument));
+            QTest::sendKeyEvent(QTest::Click, Box(), Keys[Argument], QString(), Qt::NoModifier);
         } else {
             QFAIL(qPrintable("unknown action " + Action));
         }
@@ -140,14 +151,33 @@ private slots:
                                 {"type 5", "1.5", 0.0f, 1}};
         QTest::newRow("a plus sign can be typed")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type +", "+", 0.0f, 1}, {"type 7", "+7", 0.07f, 1}};
-        QTest::newRow("Enter, Return, letters and spaces are dropped") << QList<TSpinStep>{
-            {"clear", "", 0.0f, 1},       {"type 7", "7", 0.07f, 1}, {"key Return", "7", 0.07f, 0},
-            {"key Enter", "7", 0.07f, 0}, {"key A", "7", 0.07f, 0},  {"key Space", "7", 0.07f, 0},
-            {"type x", "7", 0.07f, 0}};
-        QTest::newRow("full-width digits are dropped")
-            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"send ５", "", 0.0f, 0}, {"type 5", "5", 0.05f, 1}};
+        QTest::newRow("Enter, Return, letters and spaces are dropped with a beep") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1},          {"type 7", "7", 0.07f, 1},   {"key Return", "7", 0.07f, 0, 1},
+            {"key Enter", "7", 0.07f, 0, 1}, {"key A", "7", 0.07f, 0, 1}, {"key Space", "7", 0.07f, 0, 1},
+            {"type x", "7", 0.07f, 0, 1}};
+        QTest::newRow("Enter is dropped as a key and as a character")
+            << QList<TSpinStep>{{"bare Return", "50", 0.5f, 0, 1},
+                                {"bare Enter", "50", 0.5f, 0, 1},
+                                {"send \r", "50", 0.5f, 0, 1},
+                                {"send \n", "50", 0.5f, 0, 1}};
+        QTest::newRow("full-width digits are dropped") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1}, {"send ５", "", 0.0f, 0, 1}, {"type 5", "5", 0.05f, 1}};
         QTest::newRow("control keys still edit")
             << QList<TSpinStep>{{"key Backspace", "5", 0.05f, 1}, {"key Backspace", "", 0.0f, 1}};
+
+        // Text that is no number reads as MinValue, whatever MinValue is.
+        QTest::newRow("MinValue 5: no number reads 5") << QList<TSpinStep>{
+            {"limits 5 250", "50", 0.5f, 0}, {"clear", "", 0.05f, 1},          {"type -", "-", 0.05f, 1},
+            {"type 2", "-2", -0.02f, 1},     {"paste abc", "-2abc", 0.05f, 1}, {"key Up", "6", 0.06f, 1}};
+        QTest::newRow("MinValue -7: 1.5 reads -7") << QList<TSpinStep>{
+            {"limits -7 250", "50", 0.5f, 0}, {"clear", "", -0.07f, 1},     {"type 1", "1", 0.01f, 1},
+            {"type .", "1.", -0.07f, 1},      {"type 5", "1.5", -0.07f, 1}, {"key Down", "-7", -0.07f, 1}};
+        QTest::newRow("MinValue at the 32-bit bottom")
+            << QList<TSpinStep>{{"limits -2147483648 250", "50", 0.5f, 0},
+                                {"clear", "", float(-2147483648.0L / 100), 1},
+                                {"paste 2147483648", "2147483648", float(-2147483648.0L / 100), 1}};
+        QTest::newRow("MinValue above MaxValue: no number reads MinValue") << QList<TSpinStep>{
+            {"limits 300 250", "50", 0.5f, 0}, {"clear", "", 3.0f, 1}, {"paste x", "x", 3.0f, 1}};
     }
 
     void userSequences()
@@ -155,6 +185,7 @@ private slots:
         QFETCH(QList<TSpinStep>, steps);
         for (const TSpinStep& Step : steps) {
             Changes = 0;
+            const uint64_t BeepsBefore = BeepCount();
             Do(Step.Action);
             const QString Where = "after \"" + Step.Action + "\"";
             QVERIFY2(QString::fromStdString(Form->SpinEdit1->Text()) == Step.Text,
@@ -162,6 +193,8 @@ private slots:
             QVERIFY2(SameBits(Form->MyPanel->CurveTension(), Step.Tension),
                      qPrintable(Where + ": tension " + QString::number(Form->MyPanel->CurveTension())));
             QVERIFY2(Changes == Step.Changes, qPrintable(Where + ": changes " + QString::number(Changes)));
+            const uint64_t Beeps = BeepCount() - BeepsBefore;
+            QVERIFY2(Beeps == uint64_t(Step.Beeps), qPrintable(Where + ": beeps " + QString::number(Beeps)));
         }
     }
 
