@@ -2,7 +2,7 @@
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
-# Warnings stop the builds this Makefile makes, so that none creeps in unseen.
+# Warnings stop the program's and the tests' builds, so that none creeps in unseen.
 WERROR     ?= ON
 
 # Debian packages the build, the tests and the program need; clang and its runtimes for the sanitizer

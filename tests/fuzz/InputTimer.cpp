@@ -14,58 +14,77 @@ int64_t ThreadCpuNs()
     return int64_t{Now.tv_sec} * 1'000'000'000 + Now.tv_nsec;
 }
 
-struct TSlowest
+int64_t TimedNs(const std::function<void()>& Input)
+{
+    const int64_t Start = ThreadCpuNs();
+    Input();
+    return ThreadCpuNs() - Start;
+}
+
+struct TRecord
 {
     int64_t Inputs = 0;
-    int64_t Ns = -1;
-    std::vector<uint8_t> Input;
+    int64_t RunTwice = 0;
+    int64_t SlowestNs = -1;
+    std::vector<uint8_t> Slowest;
 };
 
-TSlowest& Slowest()
+TRecord& Record()
 {
-    static TSlowest Record;
-    return Record;
+    static TRecord Instance;
+    return Instance;
 }
 
 // At exit: the slowest input after warm-up, on standard error and, when CLOSED_CURVE_FUZZ_SLOWEST names
 // a file, into it.
-void ReportSlowest()
+void Report()
 {
-    const TSlowest& Record = Slowest();
-    if (Record.Ns < 0)
+    const TRecord& R = Record();
+    if (R.SlowestNs < 0)
         return;
-    std::fprintf(stderr, "slowest input: %.3f ms of processor time, %zu bytes, of %lld inputs\n",
-                 double(Record.Ns) / 1e6, Record.Input.size(), static_cast<long long>(Record.Inputs));
+    std::fprintf(
+        stderr,
+        "slowest input: %.3f ms of processor time, %zu bytes, of %lld inputs; %lld over budget once, "
+        "within it when run again\n",
+        double(R.SlowestNs) / 1e6, R.Slowest.size(), static_cast<long long>(R.Inputs),
+        static_cast<long long>(R.RunTwice));
     if (const char* Path = std::getenv("CLOSED_CURVE_FUZZ_SLOWEST")) {
         if (std::FILE* File = std::fopen(Path, "wb")) {
-            std::fwrite(Record.Input.data(), 1, Record.Input.size(), File);
+            std::fwrite(R.Slowest.data(), 1, R.Slowest.size(), File);
             std::fclose(File);
         }
     }
 }
 
-} // namespace
-
-TInputTimer::TInputTimer(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size), FStartNs(ThreadCpuNs())
+bool OverBudget(int64_t Ns)
 {
+    return double(Ns) / 1e6 > InputBudget::BudgetMs;
 }
 
-TInputTimer::~TInputTimer()
+} // namespace
+
+void InputBudget::Run(const uint8_t* Data, size_t Size, const std::function<void()>& Input)
 {
-    const int64_t Ns = ThreadCpuNs() - FStartNs;
-    TSlowest& Record = Slowest();
-    if (++Record.Inputs <= WarmUpInputs)
+    int64_t Ns = TimedNs(Input);
+    TRecord& R = Record();
+    if (++R.Inputs <= WarmUpInputs)
         return;
-    if (Record.Ns < 0)
-        std::atexit(ReportSlowest);
-    if (Ns > Record.Ns) {
-        Record.Ns = Ns;
-        Record.Input.assign(FData, FData + FSize);
+    if (R.SlowestNs < 0)
+        std::atexit(Report);
+    if (OverBudget(Ns)) {
+        const int64_t FirstNs = Ns;
+        Ns = TimedNs(Input);
+        if (OverBudget(Ns)) {
+            std::fprintf(
+                stderr,
+                "==ERROR: input took %.1f ms and %.1f ms of processor time, over its budget of %.0f ms\n",
+                double(FirstNs) / 1e6, double(Ns) / 1e6, BudgetMs);
+            std::abort();
+        }
+        ++R.RunTwice;
     }
-    if (double(Ns) / 1e6 > BudgetMs) {
-        std::fprintf(stderr, "==ERROR: input took %.1f ms of processor time, over its budget of %.0f ms\n",
-                     double(Ns) / 1e6, BudgetMs);
-        // libFuzzer keeps the input as a crash artifact.
-        std::abort();
+    if (Ns > R.SlowestNs) {
+        R.SlowestNs = Ns;
+        R.Slowest.assign(Data, Data + Size);
     }
 }

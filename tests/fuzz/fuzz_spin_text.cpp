@@ -395,8 +395,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    TInputTimer Timer(Data, Size);
-    TFuzzInput Input(Data, Size);
-    Fuzzer->Run(Input);
+    InputBudget::Run(Data, Size, [=] {
+        TFuzzInput Input(Data, Size);
+        Fuzzer->Run(Input);
+    });
     return 0;
 }

@@ -52,11 +52,8 @@ void CheckInReach(TPointD P, const TBoxD& Reach)
         Fail("coordinate beyond the reach", P);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+void Check(const uint8_t* Data, size_t Size)
 {
-    TInputTimer Timer(Data, Size);
     TFuzzInput Input(Data, Size);
     TPoint Points[PointCount];
     for (TPoint& P : Points)
@@ -96,5 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             Pen = Piece.End;
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    InputBudget::Run(Data, Size, [=] { Check(Data, Size); });
     return 0;
 }
