@@ -66,7 +66,7 @@ public:
         FWindow = Control->window();
         FControl->installEventFilter(this);
         FWindow->installEventFilter(this);
-        connect(FControl, &QObject::destroyed, this, [this] { ClipCursor(nullptr); });
+        connect(FControl, &QObject::destroyed, this, [] { ClipCursor(nullptr); });
     }
 
     void Stop()
