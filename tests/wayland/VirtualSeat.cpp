@@ -8,6 +8,7 @@
 #include <QSize>
 #include <cstring>
 #include <sys/mman.h>
+#include <type_traits>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -218,7 +219,26 @@ TVirtualSeat::~TVirtualSeat()
 {
     if (!S->Display)
         return;
-    // Disconnecting destroys every object of the client on the compositor's side.
+    // Disconnecting destroys every object of the client on the compositor's side; the client's own
+    // proxies for them go first, children before what made them.
+    auto Destroy = [](auto* Object, void (*DestroyIt)(std::remove_pointer_t<decltype(Object)>*)) {
+        if (Object)
+            DestroyIt(Object);
+    };
+    Destroy(S->SeatPointer, wl_pointer_destroy);
+    Destroy(S->Buffer, wl_buffer_destroy);
+    Destroy(S->Toplevel, xdg_toplevel_destroy);
+    Destroy(S->XdgSurface, xdg_surface_destroy);
+    Destroy(S->Surface, wl_surface_destroy);
+    Destroy(S->Keyboard, zwp_virtual_keyboard_v1_destroy);
+    Destroy(S->Pointer, zwlr_virtual_pointer_v1_destroy);
+    Destroy(S->KeyboardManager, zwp_virtual_keyboard_manager_v1_destroy);
+    Destroy(S->PointerManager, zwlr_virtual_pointer_manager_v1_destroy);
+    Destroy(S->WmBase, xdg_wm_base_destroy);
+    Destroy(S->Seat, wl_seat_destroy);
+    Destroy(S->Shm, wl_shm_destroy);
+    Destroy(S->Compositor, wl_compositor_destroy);
+    Destroy(S->Registry, wl_registry_destroy);
     wl_display_disconnect(S->Display);
 }
 
