@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 
 using namespace Support;
@@ -52,6 +53,11 @@ class TestSpinEdit : public QObject
         } else if (Verb == "send") {
             // Text outside Latin-1 goes as one key event carrying it.
             QTest::sendKeyEvent(QTest::Click, Box(), Qt::Key_unknown, Argument, Qt::NoModifier);
+        } else if (Verb == "commit") {
+            // What an input method hands over once the user has composed it.
+            QInputMethodEvent Event;
+            Event.setCommitString(Argument);
+            QCoreApplication::sendEvent(Box(), &Event);
         } else if (Verb == "limits") {
             // The program's own writes, straight into the settings.
             Form->SpinEdit1->SetMinValue(Argument.section(' ', 0, 0).toInt());
@@ -162,6 +168,11 @@ private slots:
                                 {"send \n", "50", 0.5f, 0, 1}};
         QTest::newRow("full-width digits are dropped") << QList<TSpinStep>{
             {"clear", "", 0.0f, 1}, {"send ５", "", 0.0f, 0, 1}, {"type 5", "5", 0.05f, 1}};
+        QTest::newRow("text an input method commits is filtered as typed text is")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1},
+                                {"commit ５０", "", 0.0f, 0, 1},
+                                {"commit 1x", "", 0.0f, 0, 1},
+                                {"commit 12", "12", 0.12f, 1}};
         QTest::newRow("control keys still edit")
             << QList<TSpinStep>{{"key Backspace", "5", 0.05f, 1}, {"key Backspace", "", 0.0f, 1}};
 

@@ -77,13 +77,18 @@ protected:
         QAbstractSpinBox::keyPressEvent(Event);
     }
 
-    void inputMethodEvent(QInputMethodEvent* Event) override
+    // Qt hands what an input method commits straight on to the line edit, past inputMethodEvent, so the
+    // commit is filtered here, on its way in.
+    bool event(QEvent* Event) override
     {
-        if (!IsTypedTextAccepted(Event->commitString())) {
-            Beep();
-            Event->setCommitString(QString());
+        if (Event->type() == QEvent::InputMethod) {
+            auto* Input = static_cast<QInputMethodEvent*>(Event);
+            if (!IsTypedTextAccepted(Input->commitString())) {
+                Beep();
+                Input->setCommitString(QString());
+            }
         }
-        QAbstractSpinBox::inputMethodEvent(Event);
+        return QAbstractSpinBox::event(Event);
     }
 
     // Only the focus going to another control leaves the box: a window losing activation or a popup
