@@ -118,11 +118,4 @@ TPlatform::~TPlatform()
     delete Application;
     Application = nullptr;
     GdiplusShutdown(FState->GdiplusToken);
-    // Qt 6.4's Wayland platform, taken down, can wait for ever on its event thread, which is still
-    // reading from the compositor. Every window and object of the program is gone by now, so there the
-    // toolkit is left for the end of the process to take, still reachable, and the program ends.
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        static QApplication* const LeftForTheProcessEnd = FState->Toolkit.release();
-        Q_UNUSED(LeftForTheProcessEnd);
-    }
 }
