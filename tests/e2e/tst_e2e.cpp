@@ -1,102 +1,21 @@
 // The real program in a real X server, driven and watched from outside as a user would.
 
-#include <QElapsedTimer>
+#include "Desktop.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <utility>
-#include <xcb/xcb.h>
+
+using namespace Desktop;
 
 namespace {
-
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Red = 0xFFFF0000;
-constexpr QRgb Black = 0xFF000000;
-const QPoint PanelOrigin(5, 35);
-
-QString Run(const QString& Program, const QStringList& Arguments, int TimeoutMs = 10000)
-{
-    QProcess Process;
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(TimeoutMs)) {
-        Process.kill();
-        Process.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
-}
-
-QString Xdotool(const QStringList& Arguments)
-{
-    return Run(QStringLiteral("xdotool"), Arguments);
-}
-
-// The program runs beside the test at its own pace: what it shows is waited for, never assumed.
-template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Holds()) {
-        if (Timer.elapsed() > TimeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-// What an xdotool command prints with --shell: NAME=value lines.
-QMap<QString, int> ShellValues(const QStringList& Arguments)
-{
-    QMap<QString, int> Values;
-    for (const QString& Line : Xdotool(Arguments).split('\n')) {
-        const QStringList Pair = Line.split('=');
-        if (Pair.size() == 2)
-            Values[Pair[0]] = Pair[1].toInt();
-    }
-    return Values;
-}
-
-QRect WindowGeometry(const QString& Window)
-{
-    const QMap<QString, int> Values = ShellValues({"getwindowgeometry", "--shell", Window});
-    return {Values["X"], Values["Y"], Values["WIDTH"], Values["HEIGHT"]};
-}
-
-QImage Screenshot(const QRect& Area)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_ARGB32);
-}
 
 void Save(const QImage& Image, const QString& Name)
 {
     Image.save(QStringLiteral(CLOSED_CURVE_SCREENSHOTS "/") + Name + QStringLiteral(".png"));
-}
-
-// As a window manager's close box does it: WM_DELETE_WINDOW through WM_PROTOCOLS.
-void AskToClose(const QString& Window)
-{
-    auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* C = X11->connection();
-    auto Atom = [C](const char* Name) {
-        auto* Reply = xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(strlen(Name)), Name), nullptr);
-        const xcb_atom_t Result = Reply ? Reply->atom : XCB_NONE;
-        free(Reply);
-        return Result;
-    };
-    xcb_client_message_event_t Event{};
-    Event.response_type = XCB_CLIENT_MESSAGE;
-    Event.format = 32;
-    Event.window = Window.toUInt();
-    Event.type = Atom("WM_PROTOCOLS");
-    Event.data.data32[0] = Atom("WM_DELETE_WINDOW");
-    Event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(C, 0, Event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
-    xcb_flush(C);
 }
 
 } // namespace
@@ -155,17 +74,7 @@ class TestEndToEnd : public QObject
         return WaitForChange(Before);
     }
 
-    QPoint MoveMouseTo(int X, int Y)
-    {
-        Xdotool({"mousemove", QString::number(X), QString::number(Y)});
-        return MouseLocation();
-    }
-
-    QPoint MouseLocation()
-    {
-        const QMap<QString, int> Values = ShellValues({"getmouselocation", "--shell"});
-        return {Values["X"], Values["Y"]};
-    }
+    static QPoint MoveMouseTo(int X, int Y) { return Desktop::MoveMouseTo({X, Y}); }
 
     QImage Panel()
     {

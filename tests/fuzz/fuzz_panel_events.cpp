@@ -16,8 +16,7 @@
 //   is idle;
 // - a paint holds only the white field, the red curve and the black handles.
 
-#include "FuzzInput.h"
-#include "InputTimer.h"
+#include "QtFuzzMain.h"
 #include "RecordingPointer.h"
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
@@ -386,28 +385,6 @@ void TWatchedPanel::WMCaptureChanged(TMessage& Message)
     FFuzzer.Ended("the mouse going elsewhere", Number);
 }
 
-TPlatform* Platform = nullptr;
-TPanelFuzzer* Fuzzer = nullptr;
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // The platform takes its own arguments: libFuzzer's are not Qt's.
-    static int Argc = 1;
-    static char Name[] = "fuzz_panel_events";
-    static char* Argv[] = {Name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Platform = new TPlatform(Argc, Argv);
-    Fuzzer = new TPanelFuzzer;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
-{
-    InputBudget::Run(Data, Size, [=] {
-        TFuzzInput Input(Data, Size);
-        Fuzzer->Run(Input);
-    });
-    return 0;
-}
+CLOSED_CURVE_QT_FUZZ_MAIN(TPanelFuzzer, "fuzz_panel_events")

@@ -12,8 +12,7 @@
 // reading / 100 as the nearest 32-bit float. Steps, written values and the focus-out clamp must land
 // where the clamp puts them; refused keys must change nothing and beep once.
 
-#include "FuzzInput.h"
-#include "InputTimer.h"
+#include "QtFuzzMain.h"
 #include "app/MainForm.h"
 #include "curve/CurvePanel.h"
 #include "platform/forms/Application.h"
@@ -376,28 +375,6 @@ private:
     }
 };
 
-TPlatform* Platform = nullptr;
-TSpinFuzzer* Fuzzer = nullptr;
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // The platform takes its own arguments: libFuzzer's are not Qt's.
-    static int Argc = 1;
-    static char Name[] = "fuzz_spin_text";
-    static char* Argv[] = {Name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Platform = new TPlatform(Argc, Argv);
-    Fuzzer = new TSpinFuzzer;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
-{
-    InputBudget::Run(Data, Size, [=] {
-        TFuzzInput Input(Data, Size);
-        Fuzzer->Run(Input);
-    });
-    return 0;
-}
+CLOSED_CURVE_QT_FUZZ_MAIN(TSpinFuzzer, "fuzz_spin_text")
