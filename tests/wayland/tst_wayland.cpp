@@ -503,7 +503,7 @@ private slots:
         // Now and then the program does not end on Wayland once its window and its confinement are
         // gone (Qt 6.4's Wayland platform, under load): that is reported, not failed here.
         if (!Program.waitForFinished(5000)) {
-            QWARN("the program hung on exit, after closing its window");
+            qWarning("the program did not end after its window closed");
             return;
         }
         QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
