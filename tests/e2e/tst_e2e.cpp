@@ -24,70 +24,25 @@ class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
-    QProcess Program;
-    QString Window;
-    QRect Client;
+    // The program under test, and its parts as the cases below name them.
+    TProgram App;
+    QProcess& Program = App.Process;
+    QString& Window = App.Window;
+    QRect& Client = App.Client;
 
-    // Starts the program and waits for its window to show a settled picture.
-    bool Start()
-    {
-        Program.setProcessChannelMode(QProcess::ForwardedChannels);
-        Program.start(QStringLiteral(CLOSED_CURVE_EXECUTABLE), {});
-        if (!Program.waitForStarted())
-            return false;
-        Window =
-            Xdotool({"search", "--sync", "--onlyvisible", "--name", "^AddClosedCurve"}).split('\n').last();
-        if (Window.isEmpty())
-            return false;
-        Client = WindowGeometry(Window);
-        // Painted: the start picture's top handle on the white field.
-        if (!WaitFor([this] { return Panel().pixel(150, 50) == Black && Panel().pixel(0, 0) == White; }))
-            return false;
-        QImage Last = Panel();
-        return WaitFor([this, &Last] {
-            QTest::qWait(100);
-            const QImage Now = Panel();
-            return std::exchange(Last, Now) == Now;
-        });
-    }
-
-    QRect PanelOnScreen() const
-    {
-        return {Client.topLeft() + PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)};
-    }
+    bool Start() { return App.Start(); }
+    QRect PanelOnScreen() const { return App.PanelOnScreen(); }
+    QImage Panel() const { return App.Panel(); }
+    bool GrabHandle(QPoint Handle) { return App.GrabHandle(Handle); }
+    void Stop() { App.Stop(); }
 
     // Waits until the panel's picture differs from Before, so the program has handled what came first.
-    // The panel alone, since the spin box's caret blinks.
     bool WaitForChange(const QImage& Before)
     {
         return WaitFor([this, &Before] { return Panel() != Before; });
     }
 
-    // A left press on the point at Handle, followed by a small move that shows the drag has begun.
-    bool GrabHandle(QPoint Handle)
-    {
-        const QPoint At = PanelOnScreen().topLeft() + Handle;
-        const QImage Before = Panel();
-        Xdotool({"mousemove", QString::number(At.x()), QString::number(At.y())});
-        Xdotool({"mousedown", "1"});
-        Xdotool({"mousemove", QString::number(At.x() + 1), QString::number(At.y() + 1)});
-        return WaitForChange(Before);
-    }
-
     static QPoint MoveMouseTo(int X, int Y) { return Desktop::MoveMouseTo({X, Y}); }
-
-    QImage Panel()
-    {
-        return Screenshot(Client).copy(QRect(PanelOrigin, QSize(Client.width() - 10, Client.height() - 45)));
-    }
-
-    void Stop()
-    {
-        if (Program.state() == QProcess::NotRunning)
-            return;
-        Program.kill();
-        Program.waitForFinished();
-    }
 
 private slots:
     void cleanup()
