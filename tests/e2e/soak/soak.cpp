@@ -804,7 +804,9 @@ private:
 TOptions ReadOptions(int argc, char** argv)
 {
     TOptions Options;
-    Options.Seed = std::random_device{}();
+    // The same session every run unless SOAK_SEED or --seed asks for another, so that what a run of the
+    // project's checks saw can be replayed as it was.
+    Options.Seed = 20261220;
     if (const char* Seed = std::getenv("SOAK_SEED"); Seed && *Seed)
         Options.Seed = std::strtoull(Seed, nullptr, 10);
     if (const char* Seconds = std::getenv("SOAK_SECONDS"); Seconds && *Seconds)
