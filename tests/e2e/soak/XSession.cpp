@@ -128,25 +128,37 @@ xcb_atom_t TXSession::Atom(const char* Name)
     return Reply ? Reply->atom : XCB_NONE;
 }
 
-xcb_window_t TXSession::FindWindow(const std::string& Prefix)
+std::vector<TXSession::TTopLevel> TXSession::ViewableTopLevels()
 {
+    std::vector<TTopLevel> Windows;
     TReply Tree(xcb_query_tree_reply(FC, xcb_query_tree(FC, FScreen->root), nullptr));
     if (!Tree)
-        return XCB_NONE;
+        return Windows;
     const xcb_window_t* Children = xcb_query_tree_children(Tree.Value);
     for (int I = 0; I < xcb_query_tree_children_length(Tree.Value); ++I) {
         TReply Attributes(
             xcb_get_window_attributes_reply(FC, xcb_get_window_attributes(FC, Children[I]), nullptr));
-        if (!Attributes || Attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
-        TReply Name(xcb_get_property_reply(FC, xcb_get_property(FC, 0, Children[I], FNetName, FUtf8, 0, 256),
-                                           nullptr));
-        if (!Name)
-            continue;
-        const std::string Title(static_cast<const char*>(xcb_get_property_value(Name.Value)),
-                                size_t(xcb_get_property_value_length(Name.Value)));
-        if (Title.starts_with(Prefix))
-            return Children[I];
+        if (Attributes && Attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            Windows.push_back({Children[I], bool(Attributes->override_redirect)});
+    }
+    return Windows;
+}
+
+std::optional<std::string> TXSession::StringProperty(xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type)
+{
+    TReply Reply(xcb_get_property_reply(FC, xcb_get_property(FC, 0, Window, Name, Type, 0, 256), nullptr));
+    if (!Reply)
+        return std::nullopt;
+    return std::string(static_cast<const char*>(xcb_get_property_value(Reply.Value)),
+                       size_t(xcb_get_property_value_length(Reply.Value)));
+}
+
+xcb_window_t TXSession::FindWindow(const std::string& Prefix)
+{
+    for (const TTopLevel& TopLevel : ViewableTopLevels()) {
+        const std::optional<std::string> Title = StringProperty(TopLevel.Window, FNetName, FUtf8);
+        if (Title && Title->starts_with(Prefix))
+            return TopLevel.Window;
     }
     return XCB_NONE;
 }
@@ -154,28 +166,15 @@ xcb_window_t TXSession::FindWindow(const std::string& Prefix)
 std::string TXSession::DescribeWindows()
 {
     std::string Lines;
-    TReply Tree(xcb_query_tree_reply(FC, xcb_query_tree(FC, FScreen->root), nullptr));
-    if (!Tree)
-        return Lines;
-    const xcb_window_t* Children = xcb_query_tree_children(Tree.Value);
-    for (int I = 0; I < xcb_query_tree_children_length(Tree.Value); ++I) {
-        TReply Attributes(
-            xcb_get_window_attributes_reply(FC, xcb_get_window_attributes(FC, Children[I]), nullptr));
-        if (!Attributes || Attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
-        TReply Name(xcb_get_property_reply(
-            FC, xcb_get_property(FC, 0, Children[I], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
-        std::string Class = Name ? std::string(static_cast<const char*>(xcb_get_property_value(Name.Value)),
-                                               size_t(xcb_get_property_value_length(Name.Value)))
-                                 : std::string();
+    for (const TTopLevel& TopLevel : ViewableTopLevels()) {
+        std::string Class = StringProperty(TopLevel.Window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).value_or("");
         for (char& C : Class)
             if (C == '\0')
                 C = ' ';
-        const TRectangle G = Geometry(Children[I]);
-        Lines += "  window " + std::to_string(Children[I]) + " \"" + Class + "\" at (" + std::to_string(G.X) +
-                 ", " + std::to_string(G.Y) + ") " + std::to_string(G.Width) + "x" +
-                 std::to_string(G.Height) + (Attributes->override_redirect ? ", override-redirect" : "") +
-                 "\n";
+        const TRectangle G = Geometry(TopLevel.Window);
+        Lines += "  window " + std::to_string(TopLevel.Window) + " \"" + Class + "\" at (" +
+                 std::to_string(G.X) + ", " + std::to_string(G.Y) + ") " + std::to_string(G.Width) + "x" +
+                 std::to_string(G.Height) + (TopLevel.OverrideRedirect ? ", override-redirect" : "") + "\n";
     }
     return Lines;
 }

@@ -4,6 +4,7 @@
 // selections it pastes from, grabs the pointer to see whether it is free, and reads the screen.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 #include <xcb/xcb.h>
@@ -111,6 +112,15 @@ public:
     bool Broken() const { return xcb_connection_has_error(FC) != 0; }
 
 private:
+    struct TTopLevel
+    {
+        xcb_window_t Window;
+        bool OverrideRedirect;
+    };
+    // The root's children that are mapped and viewable, bottom first.
+    std::vector<TTopLevel> ViewableTopLevels();
+    std::optional<std::string> StringProperty(xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type);
+
     xcb_atom_t Atom(const char* Name);
     void Handle(xcb_generic_event_t* Event);
     void AnswerSelectionRequest(const xcb_selection_request_event_t& Request);
