@@ -30,6 +30,8 @@ protected:
 private:
     void Press(QMouseEvent* Event, bool DoubleClick);
     void LoseMouse();
+    // Ends the hold Press takes when another button was already down.
+    void LetGoOfMouse();
     // The control's paint, as a list of drawing calls.
     TDisplayList Record();
     bool PaintsOnScreen(QPainter& Painter) const;

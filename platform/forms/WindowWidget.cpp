@@ -113,6 +113,12 @@ void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
     const auto Button = ToMouseButton(Event->button());
     if (!Control() || !Button)
         return;
+    // The toolkit sends a press's moves and release on to the widget only when no other button was down
+    // before it. With one held from elsewhere (pressed outside the window, say) the widget takes them
+    // itself, until every button is up; taken before the control's press, so that a confinement the
+    // control starts replaces the toolkit's hold rather than being replaced by it.
+    if (!FHoldsMouse && Event->buttons() != Event->button())
+        grabMouse();
     FHoldsMouse = true;
     MouseDown(*Button, ShiftOf(Event, DoubleClick), PixelOf(Event->position().x()),
               PixelOf(Event->position().y()));
@@ -140,11 +146,13 @@ void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
 void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
 {
     const auto Button = ToMouseButton(Event->button());
-    if (Event->buttons() == Qt::NoButton)
+    const bool LastUp = Event->buttons() == Qt::NoButton;
+    if (LastUp)
         FHoldsMouse = false;
-    if (!Control() || !Button)
-        return;
-    MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
+    if (Control() && Button)
+        MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
+    if (LastUp)
+        LetGoOfMouse();
 }
 
 void TWindowWidget::resizeEvent(QResizeEvent*)
@@ -182,4 +190,11 @@ void TWindowWidget::LoseMouse()
     FHoldsMouse = false;
     if (Control())
         CaptureChanged();
+    LetGoOfMouse();
+}
+
+void TWindowWidget::LetGoOfMouse()
+{
+    if (mouseGrabber() == this)
+        releaseMouse();
 }

@@ -1,6 +1,7 @@
 // The real program when things go wrong around it: killed mid-drag, its X server gone, closed mid-drag,
-// no display at all, its window moved, resized or grabbed from under a drag, Qt's scaling variables
-// set, a window far larger than the screen asked for, and a locale that cannot spell its caption.
+// no display at all, its window moved, resized or grabbed from under a drag, a drag begun with another
+// button down, Qt's scaling variables set, a window far larger than the screen asked for, and a locale
+// that cannot spell its caption.
 
 #include "Desktop.h"
 
@@ -79,7 +80,8 @@ class TestFaults : public QObject
 private slots:
     void cleanup()
     {
-        Xdotool({"mouseup", "1"});
+        for (const char* Button : {"1", "2", "3", "8", "9"})
+            Xdotool({"mouseup", Button});
         Program.Stop();
     }
 
@@ -257,6 +259,54 @@ private slots:
         QVERIFY2(Reading.Unexplained.empty(), "a handle lies outside the panel");
         QVERIFY(Reading.Squares);
         QCOMPARE(Reading.Squares->size(), size_t(4));
+    }
+
+    // A button pressed outside the window is still down when a handle is pressed: the drag holds the
+    // pointer to the panel and the point follows it all the same, and once every button is up the
+    // pointer is free. A middle or right release ends the drag as a left one does; the side buttons
+    // mean nothing to the panel.
+    void aDragBegunWithAnotherButtonDown_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("heldUpFirst");
+        QTest::addColumn<bool>("heldEndsTheDrag");
+        QTest::newRow("middle, left up first") << QStringLiteral("2") << false << false;
+        QTest::newRow("right, left up first") << QStringLiteral("3") << false << false;
+        QTest::newRow("back, left up first") << QStringLiteral("8") << false << false;
+        QTest::newRow("forward, left up first") << QStringLiteral("9") << false << false;
+        QTest::newRow("middle up first") << QStringLiteral("2") << true << true;
+        QTest::newRow("forward up first") << QStringLiteral("9") << true << false;
+    }
+
+    void aDragBegunWithAnotherButtonDown()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, heldUpFirst);
+        QFETCH(bool, heldEndsTheDrag);
+        QVERIFY(Program.Start());
+        const QRect Screen = ScreenGeometry();
+        const QRect Panel = Program.PanelOnScreen();
+        QVERIFY(!Program.Client.contains(MoveMouseTo(Screen.bottomRight())));
+        Xdotool({"mousedown", held});
+        QVERIFY(Program.GrabHandle({250, 150}));
+        QCOMPARE(MoveMouseTo(Screen.bottomRight()), Panel.bottomRight());
+        if (heldUpFirst)
+            Xdotool({"mouseup", held});
+        const QPoint Inside = Panel.topLeft() + QPoint(20, 30);
+        QCOMPARE(MoveMouseTo(Inside), Inside);
+        Xdotool({"mouseup", "1"});
+        if (!heldUpFirst)
+            Xdotool({"mouseup", held});
+        QVERIFY(WaitFor(GrabPointer));
+
+        QVERIFY(Program.Settle());
+        const HandleFinder::TReading Reading = ReadHandles(Program.Panel());
+        QVERIFY(Reading.Unexplained.empty());
+        QVERIFY(Reading.Squares && Reading.Squares->size() == 4);
+        const QPoint Dragged = (heldEndsTheDrag ? Panel.bottomRight() : Inside) - Panel.topLeft();
+        QVERIFY2(std::count(Reading.Squares->begin(), Reading.Squares->end(),
+                            HandleFinder::TSpot{Dragged.x(), Dragged.y()}),
+                 qPrintable(QStringLiteral("no handle at %1,%2").arg(Dragged.x()).arg(Dragged.y())));
     }
 
     // The form's sizes are device pixels whatever Qt is told to scale by, and the pointer is held to the
