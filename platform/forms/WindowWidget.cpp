@@ -110,8 +110,7 @@ void TWindowWidget::paintEvent(QPaintEvent* Event)
 
 void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
 {
-    const auto Button = ToMouseButton(Event->button());
-    if (!Control() || !Button)
+    if (!Control())
         return;
     // The toolkit sends a press's moves and release on to the widget only when no other button was down
     // before it. With one held from elsewhere (pressed outside the window, say) the widget takes them
@@ -120,6 +119,9 @@ void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
     if (!FHoldsMouse && Event->buttons() != Event->button())
         grabMouse();
     FHoldsMouse = true;
+    const auto Button = ToMouseButton(Event->button());
+    if (!Button)
+        return;
     MouseDown(*Button, ShiftOf(Event, DoubleClick), PixelOf(Event->position().x()),
               PixelOf(Event->position().y()));
 }
