@@ -10,8 +10,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <iostream>
 #include <utility>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define CLOSED_CURVE_CHECKS_LEAKS
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(CLOSED_CURVE_CHECKS_LEAKS)
+#define CLOSED_CURVE_CHECKS_LEAKS
+#endif
+#ifdef CLOSED_CURVE_CHECKS_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
 
 TApplication* Application = nullptr;
 
@@ -83,6 +96,27 @@ std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
     return Toolkit;
 }
 
+// Qt 6.4's Wayland platform can hang for ever while it closes its connection: its reading thread may be
+// told to stop just after the main thread prepared a read on its behalf, so that read never ends, and the
+// thread that reads frame events waits for it without end. Nothing the program holds needs the
+// connection closed in order (the compositor lets go of a client's objects when the client goes), so
+// there the program ends once its forms are gone, and leaves the toolkit up.
+bool ClosingTheToolkitCanHang()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+[[noreturn]] void EndWithTheToolkitUp()
+{
+    std::cout.flush();
+    std::fflush(nullptr);
+#ifdef CLOSED_CURVE_CHECKS_LEAKS
+    // The check that would run at exit: the toolkit is still up, so only what nothing holds is reported.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(0);
+}
+
 } // namespace
 
 void TApplication::Run()
@@ -118,4 +152,6 @@ TPlatform::~TPlatform()
     delete Application;
     Application = nullptr;
     GdiplusShutdown(FState->GdiplusToken);
+    if (ClosingTheToolkitCanHang())
+        EndWithTheToolkitUp();
 }

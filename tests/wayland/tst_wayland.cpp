@@ -500,12 +500,7 @@ private slots:
         const std::optional<QPointF> Outside = Seat.PointerOutside();
         QVERIFY2(Outside && Floor(*Outside) == QPoint(1279, 799), qPrintable(Text(Outside)));
 
-        // Now and then the program does not end on Wayland once its window and its confinement are
-        // gone (Qt 6.4's Wayland platform, under load): that is reported, not failed here.
-        if (!Program.waitForFinished(5000)) {
-            qWarning("the program did not end after its window closed");
-            return;
-        }
+        QVERIFY(Program.waitForFinished(5000));
         QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(Program.exitCode(), 0);
     }
