@@ -8,7 +8,7 @@ WERROR     ?= ON
 # Debian packages the build, the tests and the program need; clang and its runtimes for the sanitizer
 # build and the fuzzers, llvm for readable stack traces in their reports.
 DEBIAN_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libx11-dev \
-                   fonts-ipafont-gothic xvfb xdotool x11-utils \
+                   fonts-ipafont-gothic xvfb xdotool x11-utils openbox \
                    qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev sway grim \
                    clang libclang-rt-14-dev llvm
 

@@ -75,12 +75,6 @@ inline QMap<QString, int> ShellValues(const QStringList& Arguments)
     return Values;
 }
 
-inline QRect WindowGeometry(const QString& Window)
-{
-    const QMap<QString, int> Values = ShellValues({"getwindowgeometry", "--shell", Window});
-    return {Values["X"], Values["Y"], Values["WIDTH"], Values["HEIGHT"]};
-}
-
 inline QRect ScreenGeometry()
 {
     return QGuiApplication::primaryScreen()->geometry();
@@ -111,6 +105,20 @@ inline xcb_connection_t* Connection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
+// The window's inside on the root window, whether a window manager has put a frame around it or not.
+inline QRect WindowGeometry(const QString& Window)
+{
+    xcb_connection_t* C = Connection();
+    const auto Id = xcb_window_t(Window.toUInt());
+    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
+    auto* Size = xcb_get_geometry_reply(C, xcb_get_geometry(C, Id), nullptr);
+    auto* Origin = xcb_translate_coordinates_reply(C, xcb_translate_coordinates(C, Id, Root, 0, 0), nullptr);
+    const QRect Result = Size && Origin ? QRect(Origin->dst_x, Origin->dst_y, Size->width, Size->height) : QRect();
+    std::free(Size);
+    std::free(Origin);
+    return Result;
+}
+
 inline xcb_atom_t Atom(const char* Name)
 {
     xcb_connection_t* C = Connection();
@@ -118,6 +126,18 @@ inline xcb_atom_t Atom(const char* Name)
     const xcb_atom_t Result = Reply ? Reply->atom : XCB_NONE;
     std::free(Reply);
     return Result;
+}
+
+// A window manager names itself on the root window.
+inline bool WindowManagerRuns()
+{
+    xcb_connection_t* C = Connection();
+    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
+    auto* Reply = xcb_get_property_reply(
+        C, xcb_get_property(C, 0, Root, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool Runs = Reply && xcb_get_property_value_length(Reply) == 4;
+    std::free(Reply);
+    return Runs;
 }
 
 // As a window manager's close box does it: WM_DELETE_WINDOW through WM_PROTOCOLS.

@@ -283,6 +283,9 @@ private slots:
         QFETCH(QString, held);
         QFETCH(bool, heldUpFirst);
         QFETCH(bool, heldEndsTheDrag);
+        if (WindowManagerRuns())
+            QSKIP("a press on the desktop goes to the window manager, which holds the pointer until every "
+                  "button is up");
         QVERIFY(Program.Start());
         const QRect Screen = ScreenGeometry();
         const QRect Panel = Program.PanelOnScreen();
