@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <iostream>
+#include <langinfo.h>
 #include <utility>
 #include <vector>
 

@@ -152,7 +152,8 @@ void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
     if (LastUp)
         FHoldsMouse = false;
     if (Control() && Button)
-        MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
+        MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()),
+                PixelOf(Event->position().y()));
     if (LastUp)
         LetGoOfMouse();
 }

@@ -113,7 +113,8 @@ inline QRect WindowGeometry(const QString& Window)
     const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
     auto* Size = xcb_get_geometry_reply(C, xcb_get_geometry(C, Id), nullptr);
     auto* Origin = xcb_translate_coordinates_reply(C, xcb_translate_coordinates(C, Id, Root, 0, 0), nullptr);
-    const QRect Result = Size && Origin ? QRect(Origin->dst_x, Origin->dst_y, Size->width, Size->height) : QRect();
+    const QRect Result =
+        Size && Origin ? QRect(Origin->dst_x, Origin->dst_y, Size->width, Size->height) : QRect();
     std::free(Size);
     std::free(Origin);
     return Result;
