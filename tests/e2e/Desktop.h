@@ -3,8 +3,8 @@
 // screen and window properties, grab the pointer, and start the real program and find its window.
 
 #include "HandleFinder.h"
+#include "RealProgram.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -17,10 +17,8 @@
 
 namespace Desktop {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Red = 0xFFFF0000;
-constexpr QRgb Black = 0xFF000000;
-const QPoint PanelOrigin(5, 35);
+using namespace RealProgram;
+
 const QString Caption = QString::fromUtf8("AddClosedCurve による閉じた曲線");
 
 // The program this build made, unless CLOSED_CURVE_PROGRAM names another build of it.
@@ -48,19 +46,6 @@ inline QString Xdotool(const QStringList& Arguments,
                        const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
 {
     return Run(QStringLiteral("xdotool"), Arguments, Environment);
-}
-
-// The program runs beside the test at its own pace: what it shows is waited for, never assumed.
-template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Holds()) {
-        if (Timer.elapsed() > TimeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
 }
 
 // What an xdotool command prints with --shell: NAME=value lines.

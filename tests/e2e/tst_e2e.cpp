@@ -79,18 +79,7 @@ private slots:
         QVERIFY(Start());
         const QImage Whole = Screenshot(Client);
         Save(Whole, QStringLiteral("start"));
-        const QImage Image = Panel();
-        QCOMPARE(Image.size(), QSize(354, 292));
-        for (QPoint Handle : {QPoint(150, 50), QPoint(250, 150), QPoint(150, 250), QPoint(50, 150)})
-            for (QPoint D : {QPoint(-5, -5), QPoint(0, 0), QPoint(5, 5)})
-                QCOMPARE(Image.pixel(Handle + D), Black);
-        // Halfway along the first segment, (212.5, 87.5) by the formula.
-        QCOMPARE(Image.pixel(212, 87), Red);
-        QCOMPARE(Image.pixel(213, 88), Red);
-        QCOMPARE(Image.pixel(0, 0), White);
-        QCOMPARE(Image.pixel(353, 291), White);
-        QCOMPARE(Image.pixel(150, 150), White);
-        QVERIFY(Whole.pixel(2, 2) != White); // the window's face around the panel
+        CheckStartPicture(Panel(), Whole);
     }
 
     void closingEndsTheProgramAndTheNextStartLooksTheSame()

@@ -2,11 +2,11 @@
 // keyboard of the suite's own and watched from outside: through sway's IPC, its screenshots, and the
 // Wayland messages the program exchanges (libwayland's WAYLAND_DEBUG log on the program's stderr).
 
+#include "RealProgram.h"
 #include "VirtualSeat.h"
 
 #include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -22,23 +22,18 @@
 
 namespace {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Red = 0xFFFF0000;
-constexpr QRgb Black = 0xFF000000;
+using RealProgram::Black;
+using RealProgram::CheckStartPicture;
+using RealProgram::Red;
+using RealProgram::White;
 // The panel inside the window's surface: sway draws the frame, so the surface is the client area.
-const QPoint PanelOrigin(5, 35);
-const QSize PanelSize(354, 292);
+using RealProgram::PanelOrigin;
+using RealProgram::PanelSize;
 
+// Looked at often: the suite follows pointer moves through the compositor.
 template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
 {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Holds()) {
-        if (Timer.elapsed() > TimeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return RealProgram::WaitFor(Holds, TimeoutMs, 10);
 }
 
 QByteArray Run(const QString& Program, const QStringList& Arguments)
@@ -371,17 +366,7 @@ private slots:
         QVERIFY(Start());
         const QImage Whole = Screenshot(Client);
         Whole.save(QStringLiteral(CLOSED_CURVE_SCREENSHOTS "/wayland-start.png"));
-        const QImage Image = Panel();
-        QCOMPARE(Image.size(), PanelSize);
-        for (QPoint Handle : {QPoint(150, 50), QPoint(250, 150), QPoint(150, 250), QPoint(50, 150)})
-            for (QPoint D : {QPoint(-5, -5), QPoint(0, 0), QPoint(5, 5)})
-                QCOMPARE(Image.pixel(Handle + D), Black);
-        QCOMPARE(Image.pixel(212, 87), Red);
-        QCOMPARE(Image.pixel(213, 88), Red);
-        QCOMPARE(Image.pixel(0, 0), White);
-        QCOMPARE(Image.pixel(353, 291), White);
-        QCOMPARE(Image.pixel(150, 150), White);
-        QVERIFY(Whole.pixel(2, 2) != White); // the window's face around the panel
+        CheckStartPicture(Panel(), Whole);
     }
 
     // Pushed past the panel's edge, the pointer stops on it: the compositor holds it, so moving back

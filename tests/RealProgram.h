@@ -1,0 +1,47 @@
+#pragma once
+// What the suites that drive the real program share, on X11 and on Wayland alike: its colours, its
+// panel's place in the window, waiting for what it shows, and the picture it opens with.
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+namespace RealProgram {
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Red = 0xFFFF0000;
+constexpr QRgb Black = 0xFF000000;
+const QPoint PanelOrigin(5, 35);
+const QSize PanelSize(354, 292);
+
+// The program runs beside the test at its own pace: what it shows is waited for, never assumed.
+template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000, int StepMs = 50)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Holds()) {
+        if (Timer.elapsed() > TimeoutMs)
+            return false;
+        QTest::qWait(StepMs);
+    }
+    return true;
+}
+
+// The start picture: four whole handles on the white field, the curve between them, and the window's
+// face around the panel. A caller checks QTest::currentTestFailed() after it.
+inline void CheckStartPicture(const QImage& Panel, const QImage& Window)
+{
+    QCOMPARE(Panel.size(), PanelSize);
+    for (QPoint Handle : {QPoint(150, 50), QPoint(250, 150), QPoint(150, 250), QPoint(50, 150)})
+        for (QPoint D : {QPoint(-5, -5), QPoint(0, 0), QPoint(5, 5)})
+            QCOMPARE(Panel.pixel(Handle + D), Black);
+    // Halfway along the first segment, (212.5, 87.5) by the formula.
+    QCOMPARE(Panel.pixel(212, 87), Red);
+    QCOMPARE(Panel.pixel(213, 88), Red);
+    QCOMPARE(Panel.pixel(0, 0), White);
+    QCOMPARE(Panel.pixel(353, 291), White);
+    QCOMPARE(Panel.pixel(150, 150), White);
+    QVERIFY(Window.pixel(2, 2) != White);
+}
+
+} // namespace RealProgram
