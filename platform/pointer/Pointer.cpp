@@ -1,6 +1,5 @@
 #include "platform/pointer/Pointer.h"
 
-#include "platform/forms/Controls.h"
 #include "platform/pointer/Confinement.h"
 
 #include <QApplication>
@@ -102,15 +101,6 @@ TFollower& Follower()
 }
 
 } // namespace
-
-bool GetWindowRect(HWND Window, TRect* Rect)
-{
-    if (!Window || !Rect)
-        return false;
-    const TPoint Origin = Window->ClientToScreen({0, 0});
-    *Rect = {Origin.X, Origin.Y, Origin.X + Window->Width(), Origin.Y + Window->Height()};
-    return true;
-}
 
 bool ClipCursor(const TRect* Rect)
 {

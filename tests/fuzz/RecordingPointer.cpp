@@ -1,6 +1,5 @@
 #include "RecordingPointer.h"
 
-#include "platform/forms/Controls.h"
 #include "platform/pointer/Pointer.h"
 
 namespace {
@@ -18,15 +17,6 @@ std::vector<RecordingPointer::TClip>& RecordingPointer::Clips()
 void RecordingPointer::SetConfines(bool Value)
 {
     Confines = Value;
-}
-
-bool GetWindowRect(HWND Window, TRect* Rect)
-{
-    if (!Window || !Rect)
-        return false;
-    const TPoint Origin = Window->ClientToScreen({0, 0});
-    *Rect = {Origin.X, Origin.Y, Origin.X + Window->Width(), Origin.Y + Window->Height()};
-    return true;
 }
 
 bool ClipCursor(const TRect* Rect)
