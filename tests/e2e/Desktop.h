@@ -207,27 +207,34 @@ public:
         Process.start(ProgramPath(), {});
         if (!Process.waitForStarted())
             return false;
-        Window = Xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(Process.processId())},
-                         Environment)
-                     .split('\n')
-                     .last();
-        if (Window.isEmpty())
+        // Looked for again until found: a search that meets a window going away as it walks the tree (a
+        // window manager's frames come and go) ends with nothing.
+        const QStringList Search = {"search", "--onlyvisible", "--pid", QString::number(Process.processId())};
+        if (!WaitFor([&] {
+                Window = Xdotool(Search, Environment).split('\n').last();
+                return !Window.isEmpty();
+            }))
             return false;
-        Client = WindowGeometry(Window);
-        // Painted: the start picture's top handle on the white field.
-        if (!WaitFor([this] { return Panel().pixel(150, 50) == Black && Panel().pixel(0, 0) == White; }))
+        // Painted where the window is now, since a window manager may still be placing it: the start
+        // picture's top handle on the white field.
+        if (!WaitFor([this] {
+                Client = WindowGeometry(Window);
+                const QImage Now = Panel();
+                return Now.pixel(150, 50) == Black && Now.pixel(0, 0) == White;
+            }))
             return false;
         return Settle();
     }
 
-    // Waits until two pictures of the panel a moment apart are the same.
+    // Waits until the window stays where it is and two pictures of its panel a moment apart are the same.
     bool Settle()
     {
         QImage Last = Panel();
         return WaitFor([this, &Last] {
             QTest::qWait(100);
+            const QRect Was = std::exchange(Client, WindowGeometry(Window));
             const QImage Now = Panel();
-            return std::exchange(Last, Now) == Now;
+            return std::exchange(Last, Now) == Now && Was == Client;
         });
     }
 
