@@ -265,17 +265,24 @@ void TXSession::Focus(xcb_window_t Window)
     xcb_set_input_focus(FC, XCB_INPUT_FOCUS_POINTER_ROOT, Window, XCB_CURRENT_TIME);
 }
 
-void TXSession::AskToClose(xcb_window_t Window)
+// A WM_PROTOCOLS message, as a window manager sends it: the protocol, a time or token, and one more word.
+void TXSession::SendProtocol(xcb_window_t Window, xcb_atom_t Protocol, uint32_t Second, uint32_t Third)
 {
     xcb_client_message_event_t Event{};
     Event.response_type = XCB_CLIENT_MESSAGE;
     Event.format = 32;
     Event.window = Window;
     Event.type = FProtocols;
-    Event.data.data32[0] = FDelete;
-    Event.data.data32[1] = XCB_CURRENT_TIME;
+    Event.data.data32[0] = Protocol;
+    Event.data.data32[1] = Second;
+    Event.data.data32[2] = Third;
     xcb_send_event(FC, 0, Window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
     xcb_flush(FC);
+}
+
+void TXSession::AskToClose(xcb_window_t Window)
+{
+    SendProtocol(Window, FDelete, XCB_CURRENT_TIME, 0);
 }
 
 bool TXSession::GrabPointer()
@@ -366,15 +373,7 @@ int TXSession::Ping(xcb_window_t Window, int TimeoutMs)
 {
     FPingAnswered = false;
     ++FPingToken;
-    xcb_client_message_event_t Event{};
-    Event.response_type = XCB_CLIENT_MESSAGE;
-    Event.format = 32;
-    Event.window = Window;
-    Event.type = FProtocols;
-    Event.data.data32[0] = FPing;
-    Event.data.data32[1] = FPingToken;
-    Event.data.data32[2] = Window;
-    xcb_send_event(FC, 0, Window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
+    SendProtocol(Window, FPing, FPingToken, Window);
     const auto Start = TClock::now();
     while (!FPingAnswered && ElapsedMs(Start) < TimeoutMs && !Broken())
         Pump(5);

@@ -125,6 +125,7 @@ private:
     void Handle(xcb_generic_event_t* Event);
     void AnswerSelectionRequest(const xcb_selection_request_event_t& Request);
     void FakeInput(uint8_t Type, uint8_t Detail, int X = 0, int Y = 0);
+    void SendProtocol(xcb_window_t Window, xcb_atom_t Protocol, uint32_t Second, uint32_t Third);
 
     xcb_connection_t* FC = nullptr;
     xcb_screen_t* FScreen = nullptr;
