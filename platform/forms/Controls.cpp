@@ -18,6 +18,11 @@ void TControlWidget::Repaint()
     Widget()->repaint();
 }
 
+void TControlWidget::Invalidate()
+{
+    Widget()->update();
+}
+
 void TControlWidget::PaintControl(HDC DC)
 {
     TWMEraseBkgnd Erase;
@@ -258,7 +263,7 @@ void TControl::SetVisible(bool Value)
 
 void TControl::Invalidate()
 {
-    FWidget->update();
+    FControlWidget->Invalidate();
 }
 void TControl::Repaint()
 {

@@ -22,6 +22,8 @@ public:
     TControl* Control() const { return FControl; }
     // Paints the control before returning.
     virtual void Repaint();
+    // Schedules a paint of the whole control for when the message loop is next idle.
+    virtual void Invalidate();
 
 protected:
     // The erase-background message, then the control's own painting.

@@ -2,13 +2,12 @@
 // Inside the layer only: the Qt widget under a window control.
 
 #include "platform/forms/Controls.h"
-#include "platform/forms/ShownFrame.h"
+#include "platform/forms/ScreenPainter.h"
 
 #include <QWidget>
-#include <optional>
 
-// Forwards painting, the mouse, resizing and activation to its control. A paint is recorded first and then
-// drawn, clipped to what the toolkit asks for.
+// Forwards painting, the mouse, resizing and activation to its control; its pictures reach the screen
+// through its screen painter.
 class TWindowWidget : public QWidget, public TControlWidget
 {
 public:
@@ -16,6 +15,7 @@ public:
     QWidget* Widget() override { return this; }
     // Paints only what can differ from what the screen shows, and sends only that to the display.
     void Repaint() override;
+    void Invalidate() override;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -34,10 +34,7 @@ private:
     void LetGoOfMouse();
     // The control's paint, as a list of drawing calls.
     TDisplayList Record();
-    bool PaintsOnScreen(QPainter& Painter) const;
 
     bool FHoldsMouse = false;
-    TShownFrame FShown;
-    // What Repaint recorded, for the paint it asks for.
-    std::optional<TFrameChange> FPending;
+    TScreenPainter FScreen{*this, [this] { return Record(); }};
 };

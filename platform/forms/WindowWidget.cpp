@@ -1,13 +1,10 @@
 #include "platform/drawing/DeviceContext.h"
 #include "platform/forms/Widgets.h"
 
-#include <QBackingStore>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -71,41 +68,24 @@ TDisplayList TWindowWidget::Record()
     return List;
 }
 
-// Qt also paints widgets into images of their own (grab, render); only its backing store is the screen.
-bool TWindowWidget::PaintsOnScreen(QPainter& Painter) const
-{
-    QBackingStore* Store = backingStore();
-    return Store && Painter.paintEngine() && Painter.paintEngine()->paintDevice() == Store->paintDevice();
-}
-
 void TWindowWidget::Repaint()
 {
-    if (!Control() || !isVisible() || !updatesEnabled())
-        return;
-    FPending = FShown.ChangeTo(Record());
-    const QRegion Changed = FPending->Changed;
-    if (!Changed.isEmpty())
-        repaint(Changed);
-    FPending.reset();
+    if (Control())
+        FScreen.Repaint();
 }
 
-// The backing store keeps what was painted before (the widget is opaque) and sends on only the region
-// painted, so the screen is right once every pixel that can differ has been painted.
+void TWindowWidget::Invalidate()
+{
+    if (Control())
+        FScreen.Invalidate();
+}
+
 void TWindowWidget::paintEvent(QPaintEvent* Event)
 {
     if (!Control())
         return;
     QPainter Painter(this);
-    if (!PaintsOnScreen(Painter)) {
-        Record().Draw(Painter);
-        return;
-    }
-    TFrameChange Change = FPending ? std::move(*FPending) : FShown.ChangeTo(Record());
-    FPending.reset();
-    Change.Frame.Draw(Painter);
-    const QRegion Stale = FShown.Painted(std::move(Change), Event->region());
-    if (!Stale.isEmpty())
-        update(Stale);
+    FScreen.Paint(Painter, Event->region());
 }
 
 void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
@@ -174,6 +154,7 @@ void TWindowWidget::resizeEvent(QResizeEvent*)
 void TWindowWidget::hideEvent(QHideEvent*)
 {
     LoseMouse();
+    FScreen.Hidden();
 }
 
 // Activation reaches every widget of the window, the panels inside it too.

@@ -1,0 +1,201 @@
+#include "platform/forms/ScreenPainter.h"
+
+#include "platform/forms/WaylandGlobals.h"
+
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+using TClock = TFrameClock::TClock;
+
+// How long before a frame the compositor has to have a paint for it to show in that frame: the paint
+// itself takes a fraction of this, the rest is the way through the compositor and the odd late wakeup.
+constexpr auto FrameMargin = std::chrono::microseconds(2000);
+
+TClock::duration PeriodOf(const QScreen* Screen)
+{
+    const double Hertz = Screen && Screen->refreshRate() >= 1 ? Screen->refreshRate() : 60;
+    return std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(1 / Hertz));
+}
+
+QRegion Whole(const TDisplayList& Frame)
+{
+    return QRegion(0, 0, Frame.Surface().width(), Frame.Surface().height());
+}
+
+} // namespace
+
+// Intervals far from the period are gaps, frames in which nothing was painted, and say nothing of it.
+void TFrameClock::Shown(TClock::time_point When)
+{
+    if (FLast) {
+        const TClock::duration Interval = When - *FLast;
+        if (Interval > FPeriod / 2 && Interval < FPeriod * 3 / 2)
+            FPeriod = (FPeriod * 7 + Interval) / 8;
+    }
+    FLast = When;
+}
+
+std::optional<TClock::time_point> TFrameClock::Deadline(TClock::time_point Now) const
+{
+    if (!FLast || Now - *FLast > 4 * FPeriod)
+        return std::nullopt;
+    TClock::time_point Frame = *FLast + FPeriod;
+    while (Frame - FrameMargin <= Now)
+        Frame += FPeriod;
+    return Frame - FrameMargin;
+}
+
+TScreenPainter::TScreenPainter(QWidget& Widget, TRecorder Record)
+    : FWidget(Widget), FRecord(std::move(Record)), FClock(PeriodOf(nullptr))
+{
+    FFrameTimer.setSingleShot(true);
+    FFrameTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&FFrameTimer, &QTimer::timeout, [this] { ShowNewest(); });
+}
+
+TScreenPainter::~TScreenPainter() = default;
+
+// Qt also paints widgets into images of their own (grab, render); only its backing store is the screen.
+bool TScreenPainter::PaintsOnScreen(QPainter& Painter) const
+{
+    QBackingStore* Store = FWidget.backingStore();
+    return Store && Painter.paintEngine() && Painter.paintEngine()->paintDevice() == Store->paintDevice();
+}
+
+// On Wayland a control inside a window gets a surface of its own, once its window has one.
+bool TScreenPainter::OwnSurface()
+{
+    if (FSurface)
+        return true;
+    if (FSurfaceRefused || FWidget.isWindow() || !FWidget.isVisible() || !QtWaylandDisplay())
+        return false;
+    FSurface = TWaylandSurface::Over(
+        FWidget, {.FrameShown = [this] { FrameShown(); }, .BufferFree = [this] { ShowNewest(); }});
+    if (FSurface)
+        FClock = TFrameClock(PeriodOf(FWidget.screen()));
+    return FSurface != nullptr;
+}
+
+void TScreenPainter::Repaint()
+{
+    if (!FWidget.isVisible() || !FWidget.updatesEnabled())
+        return;
+    if (OwnSurface()) {
+        FDirty = true;
+        ScheduleFrame();
+        return;
+    }
+    FNext = FRecord();
+    const QRegion Changed = FShown ? FNext->ChangedSince(*FShown) + FStale : Whole(*FNext);
+    if (!Changed.isEmpty())
+        FWidget.repaint(Changed);
+    FNext.reset();
+}
+
+void TScreenPainter::Invalidate()
+{
+    if (!FSurface) {
+        FWidget.update();
+        return;
+    }
+    FDirty = true;
+    if (!FFrameTimer.isActive())
+        FFrameTimer.start(0);
+}
+
+void TScreenPainter::Paint(QPainter& Painter, const QRegion& Region)
+{
+    if (!PaintsOnScreen(Painter)) {
+        FRecord().Draw(Painter);
+        return;
+    }
+    if (!OwnSurface()) {
+        PaintBackingStore(Painter, Region);
+        return;
+    }
+    // Qt's buffer under the widget's surface shows only until that surface is up. A new size shows at
+    // once, along with the window's own new picture.
+    TDisplayList Frame = FRecord();
+    Frame.Draw(Painter);
+    if (FSurface->Shows(Frame.Surface())) {
+        FDirty = true;
+        ScheduleFrame();
+    } else if (!FSurface->Show(std::move(Frame))) {
+        FDirty = true;
+    }
+}
+
+// The backing store keeps what was painted before (the widget is opaque) and sends on only the region
+// painted, so the screen is right once every pixel that can differ has been painted.
+void TScreenPainter::PaintBackingStore(QPainter& Painter, const QRegion& Region)
+{
+    TDisplayList Frame = FNext ? std::move(*FNext) : FRecord();
+    FNext.reset();
+    const QRegion Changed = FShown ? Frame.ChangedSince(*FShown) + FStale : Whole(Frame);
+    Frame.Draw(Painter);
+    FStale = Changed - Region;
+    FShown = std::move(Frame);
+    if (!FStale.isEmpty())
+        FWidget.update(FStale);
+}
+
+void TScreenPainter::Hidden()
+{
+    FFrameTimer.stop();
+    FSurface.reset();
+    FDirty = false;
+}
+
+// The paint waits for the latest moment that still reaches the compositor's next frame. While the
+// frames' rhythm is unknown it goes at once, unless a frame is on its way: then its showing tells.
+void TScreenPainter::ScheduleFrame()
+{
+    if (!FDirty || FFrameTimer.isActive())
+        return;
+    const TClock::time_point Now = TClock::now();
+    const std::optional<TClock::time_point> Deadline = FClock.Deadline(Now);
+    if (!Deadline && FSurface->FramePending()) {
+        // In case the compositor never shows it (a window it does not draw, say).
+        FFrameTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(4 * FClock.Period()));
+        return;
+    }
+    if (!Deadline || *Deadline <= Now) {
+        ShowNewest();
+        return;
+    }
+    FFrameTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(*Deadline - Now));
+}
+
+void TScreenPainter::ShowNewest()
+{
+    FFrameTimer.stop();
+    if (!FDirty || !FSurface)
+        return;
+    if (!FSurface->ReadyForFrame())
+        return;
+    FDirty = false;
+    if (FSurface->Show(FRecord()))
+        return;
+    FDirty = true;
+    // No buffers of the new size: Qt's own path paints the widget from here on.
+    if (FSurface->Failed()) {
+        FSurface.reset();
+        FSurfaceRefused = true;
+        FDirty = false;
+        FWidget.update();
+    }
+}
+
+void TScreenPainter::FrameShown()
+{
+    FClock.Shown(TClock::now());
+    if (FDirty) {
+        FFrameTimer.stop();
+        ScheduleFrame();
+    }
+}
