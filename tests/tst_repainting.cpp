@@ -4,6 +4,7 @@
 #include "Support.h"
 #include "TestMain.h"
 #include "platform/drawing/DrawingCall.h"
+#include "platform/forms/ScreenPainter.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -325,6 +326,45 @@ private slots:
                                                                         .arg(Bounds.height())));
         QVERIFY(Watch.Painted.contains(QPoint(160, 60)));
         QVERIFY(Watch.Painted.contains(QPoint(150, 50)));
+    }
+
+    // On Wayland a paint waits for the latest moment that still reaches the compositor's next frame,
+    // reckoned from when the compositor showed the last ones: 2 ms before it. Times in microseconds.
+    void frameDeadlines_data()
+    {
+        QTest::addColumn<int>("Period");
+        QTest::addColumn<QList<int>>("Shown");
+        QTest::addColumn<int>("Now");
+        QTest::addColumn<int>("Deadline"); // -1: none, the paint goes at once
+
+        QTest::newRow("no frame shown yet") << 16000 << QList<int>{} << 0 << -1;
+        QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 1000 << 14000;
+        QTest::newRow("right at the deadline, the frame after") << 16000 << QList<int>{0} << 14000 << 30000;
+        QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 15000 << 30000;
+        QTest::newRow("frames later") << 16000 << QList<int>{0} << 50000 << 62000;
+        QTest::newRow("after a pause the rhythm is unknown") << 16000 << QList<int>{0} << 64001 << -1;
+        QTest::newRow("the period follows the frames") << 16000 << QList<int>{0, 20000} << 21000 << 34500;
+        QTest::newRow("a frame with nothing painted is no period")
+            << 20000 << QList<int>{0, 40000} << 41000 << 58000;
+    }
+
+    void frameDeadlines()
+    {
+        QFETCH(int, Period);
+        QFETCH(QList<int>, Shown);
+        QFETCH(int, Now);
+        QFETCH(int, Deadline);
+
+        using std::chrono::microseconds;
+        const TFrameClock::TClock::time_point Start{};
+        TFrameClock Clock{microseconds(Period)};
+        for (int When : Shown)
+            Clock.Shown(Start + microseconds(When));
+        const auto Got = Clock.Deadline(Start + microseconds(Now));
+        if (Deadline < 0)
+            QVERIFY(!Got);
+        else
+            QCOMPARE(std::chrono::duration_cast<microseconds>(Got.value() - Start).count(), Deadline);
     }
 };
 

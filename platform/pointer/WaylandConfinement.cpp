@@ -1,10 +1,10 @@
 #include "platform/pointer/Confinement.h"
+#include "platform/forms/WaylandGlobals.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
-#include <cstring>
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
@@ -36,44 +36,13 @@ template <typename T> T* IntegrationResource(const char* Name)
     return Interface ? static_cast<T*>(Interface->nativeResourceForIntegration(Name)) : nullptr;
 }
 
-void Global(void* Data, wl_registry* Registry, uint32_t Name, const char* Interface, uint32_t)
-{
-    if (std::strcmp(Interface, zwp_pointer_constraints_v1_interface.name) != 0)
-        return;
-    *static_cast<zwp_pointer_constraints_v1**>(Data) = static_cast<zwp_pointer_constraints_v1*>(
-        wl_registry_bind(Registry, Name, &zwp_pointer_constraints_v1_interface, 1));
-}
-
-void GlobalRemove(void*, wl_registry*, uint32_t) {}
-
-const wl_registry_listener RegistryListener{Global, GlobalRemove};
-
-// The registry is read on a queue of our own, so that looking for the global dispatches none of Qt's
-// events from inside a mouse handler. The global then goes to Qt's queue, where the confinements made
-// from it are dispatched along with the rest of the window's events.
-zwp_pointer_constraints_v1* BindConstraints(wl_display* Display)
-{
-    wl_event_queue* Queue = wl_display_create_queue(Display);
-    auto* Wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(Display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(Wrapper), Queue);
-    wl_registry* Registry = wl_display_get_registry(Wrapper);
-    wl_proxy_wrapper_destroy(Wrapper);
-
-    zwp_pointer_constraints_v1* Bound = nullptr;
-    wl_registry_add_listener(Registry, &RegistryListener, &Bound);
-    wl_display_roundtrip_queue(Display, Queue);
-    if (Bound)
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(Bound), nullptr);
-    wl_registry_destroy(Registry);
-    wl_event_queue_destroy(Queue);
-    return Bound;
-}
-
-// Looked for once per connection; null when the compositor does not offer the protocol.
+// Looked for once per connection; null when the compositor does not offer the protocol. The confinements
+// made from it are dispatched along with the rest of the window's events.
 zwp_pointer_constraints_v1* ConstraintsOf(wl_display* Display)
 {
     if (Constraints.Display != Display)
-        Constraints = {Display, BindConstraints(Display)};
+        Constraints = {Display, static_cast<zwp_pointer_constraints_v1*>(
+                                    BindWaylandGlobal(Display, &zwp_pointer_constraints_v1_interface, 1))};
     return Constraints.Global;
 }
 
@@ -110,7 +79,7 @@ const zwp_confined_pointer_v1_listener ConfinedListener{Held, Lifted};
 // The proxies belong to Qt's connection: once Qt has let go of it, nothing of it may be touched.
 wl_display* LiveDisplay()
 {
-    wl_display* Display = IntegrationResource<wl_display>("wl_display");
+    wl_display* Display = QtWaylandDisplay();
     return Display && Display == Constraints.Display ? Display : nullptr;
 }
 
@@ -118,7 +87,7 @@ wl_display* LiveDisplay()
 
 bool WaylandConfinement::Confine(QWindow* Window, const TRect& Rect)
 {
-    auto* Display = IntegrationResource<wl_display>("wl_display");
+    wl_display* Display = QtWaylandDisplay();
     auto* Compositor = IntegrationResource<wl_compositor>("compositor");
     auto* Pointer = IntegrationResource<wl_pointer>("wl_pointer");
     auto* Surface = Window && Native()
@@ -140,7 +109,8 @@ bool WaylandConfinement::Confine(QWindow* Window, const TRect& Rect)
     return true;
 }
 
-// The new region holds from the surface's next commit on, which the panel's repaint brings.
+// The new region holds from the window surface's next commit on, which the window's repaint after its
+// change of size brings.
 void WaylandConfinement::Follow(const TRect& Rect)
 {
     wl_display* Display = LiveDisplay();
