@@ -485,7 +485,9 @@ private slots:
         const std::optional<QPointF> Outside = Seat.PointerOutside();
         QVERIFY2(Outside && Floor(*Outside) == QPoint(1279, 799), qPrintable(Text(Outside)));
 
-        QVERIFY(Program.waitForFinished(5000));
+        // It may have ended already, seen while the suite waited above: waitForFinished would answer
+        // false at once then.
+        QVERIFY(Program.state() == QProcess::NotRunning || Program.waitForFinished(5000));
         QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(Program.exitCode(), 0);
     }
