@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QSize>
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/mman.h>
 #include <type_traits>
 #include <unistd.h>
@@ -277,6 +279,12 @@ bool TVirtualSeat::Connect()
     // the only tiled window: that size is also the output's, which absolute moves refer to.
     S->Width = S->Width > 0 ? S->Width : 64;
     S->Height = S->Height > 0 ? S->Height : 64;
+    return Fill() && S->SeatPointer;
+}
+
+// Draws the observer at the size the compositor gave it last, again until that size holds.
+bool TVirtualSeat::Fill()
+{
     for (QSize Drawn; Drawn != QSize(S->Width, S->Height);) {
         Drawn = QSize(S->Width, S->Height);
         if (S->Buffer)
@@ -290,7 +298,20 @@ bool TVirtualSeat::Connect()
         wl_display_roundtrip(S->Display);
         wl_display_roundtrip(S->Display);
     }
-    return S->SeatPointer && wl_display_get_error(S->Display) == 0;
+    return wl_display_get_error(S->Display) == 0;
+}
+
+bool TVirtualSeat::FitOutput(QSize Size)
+{
+    QElapsedTimer Waited;
+    Waited.start();
+    while (QSize(S->Width, S->Height) != Size) {
+        if (Waited.elapsed() > 5000 || wl_display_get_error(S->Display) != 0)
+            return false;
+        usleep(10000);
+        Sync();
+    }
+    return Fill();
 }
 
 void TVirtualSeat::Sync()
@@ -311,6 +332,20 @@ void TVirtualSeat::MoveTo(QPoint Position)
                                             uint32_t(Position.y()), uint32_t(S->Width), uint32_t(S->Height));
     zwlr_virtual_pointer_v1_frame(S->Pointer);
     Sync();
+}
+
+void TVirtualSeat::SendMoveTo(QPoint Position)
+{
+    zwlr_virtual_pointer_v1_motion_absolute(S->Pointer, S->Now(), uint32_t(Position.x()),
+                                            uint32_t(Position.y()), uint32_t(S->Width), uint32_t(S->Height));
+    zwlr_virtual_pointer_v1_frame(S->Pointer);
+    // All of it goes out now, so that the next move finds the connection's buffer empty: were the
+    // buffer full while the compositor's socket is too, libwayland would give the connection up.
+    // While the compositor has not read what came before, this waits for it.
+    while (wl_display_flush(S->Display) < 0 && errno == EAGAIN) {
+        pollfd Socket{wl_display_get_fd(S->Display), POLLOUT, 0};
+        poll(&Socket, 1, -1);
+    }
 }
 
 void TVirtualSeat::Button(uint32_t Code, bool Pressed)

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,12 +18,21 @@ public:
     // Connects to the compositor of WAYLAND_DISPLAY; false when it lacks something the suite needs.
     bool Connect();
 
+    // After the output changed size: waits until the compositor has given the observer the new size,
+    // then fills the output with it again; absolute moves refer to that size from then on. False when
+    // the size does not come within five seconds.
+    bool FitOutput(QSize Size);
+
     // Every call returns once the compositor has handled it.
     void MoveBy(double DX, double DY);
     void MoveTo(QPoint Position);             // in the output's pixels
     void Button(uint32_t Code, bool Pressed); // Linux input codes: BTN_LEFT, BTN_RIGHT
     void Key(uint32_t Code, bool Pressed);    // Linux input codes: KEY_1, KEY_BACKSPACE, ...
     void Tap(uint32_t Code);
+
+    // A move that returns once it is written to the compositor, without waiting for it to be handled:
+    // a run of these comes as fast as the seat can send it, as from a fast hand.
+    void SendMoveTo(QPoint Position);
 
     // Where the pointer is while it rests on the output outside the program's window; empty while it
     // is over (or held by) the program's window.
@@ -32,5 +42,6 @@ public:
 
 private:
     void Sync();
+    bool Fill();
     std::unique_ptr<TState> S;
 };

@@ -5,8 +5,10 @@
 #include "RealProgram.h"
 #include "VirtualSeat.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -181,6 +183,33 @@ bool WriteInvisibleCursorTheme(const QString& Folder)
     return true;
 }
 
+// Where two pictures differ, in words; empty where they do not.
+QString Difference(const QImage& A, const QImage& B)
+{
+    if (A.size() != B.size())
+        return QStringLiteral("%1x%2 beside %3x%4")
+            .arg(A.width())
+            .arg(A.height())
+            .arg(B.width())
+            .arg(B.height());
+    qsizetype Pixels = 0;
+    QRect Within;
+    for (int Y = 0; Y < A.height(); ++Y)
+        for (int X = 0; X < A.width(); ++X)
+            if (A.pixel(X, Y) != B.pixel(X, Y)) {
+                ++Pixels;
+                Within |= QRect(X, Y, 1, 1);
+            }
+    if (Pixels == 0)
+        return {};
+    return QStringLiteral("%1 pixels differ, within %2x%3 at %4,%5")
+        .arg(Pixels)
+        .arg(Within.width())
+        .arg(Within.height())
+        .arg(Within.x())
+        .arg(Within.y());
+}
+
 QString Text(std::optional<QPointF> P)
 {
     return P ? QStringLiteral("%1,%2").arg(P->x()).arg(P->y()) : QStringLiteral("none");
@@ -199,6 +228,8 @@ class TestWayland : public QObject
     QJsonObject Node; // the program's window in sway's tree
     QRect Client;     // its client area on the output, which is also its surface
     bool LeftHeld = false, RightHeld = false;
+    QSize StartOutput; // the output's size as the suite's compositor starts
+    QSize Output;      // and as it is now
 
     QJsonObject FindWindow()
     {
@@ -332,12 +363,44 @@ class TestWayland : public QObject
         Program.waitForFinished();
     }
 
+    static QSize OutputSize()
+    {
+        const QJsonArray Outputs = QJsonDocument::fromJson(Sway({"-t", "get_outputs"})).array();
+        return Outputs.size() == 1 ? RectOf(Outputs[0].toObject().value("rect").toObject()).size() : QSize();
+    }
+
+    // The output at Size, the observer filling it again.
+    bool ResizeOutput(QSize Size)
+    {
+        Sway({"output", "HEADLESS-1", "resolution",
+              QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height())});
+        Output = OutputSize();
+        return Output == Size && Seat.FitOutput(Size);
+    }
+
+    // The program's window fullscreen or back to its floating size, settled and found again.
+    bool Fullscreen(bool On)
+    {
+        Sway({"[app_id=\"closed-curve\"]", "fullscreen", On ? "enable" : "disable"});
+        const QSize Expected = On ? Output : QSize(364, 337);
+        if (!WaitFor([&] { return Locate() && Client.size() == Expected; }))
+            return false;
+        QImage Last = Panel();
+        return WaitFor([&] {
+            QTest::qWait(50);
+            QImage Now = Panel();
+            return std::exchange(Last, Now) == Now && Now.size() == Expected - QSize(10, 45);
+        });
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY2(Seat.Connect(), "the compositor offers no virtual pointer and keyboard");
         QVERIFY(!Sway({"-t", "get_version"}).isEmpty());
         QVERIFY(WriteInvisibleCursorTheme(Cursors.path() + QStringLiteral("/invisible")));
+        StartOutput = Output = OutputSize();
+        QVERIFY(StartOutput.isValid());
     }
 
     void cleanup()
@@ -348,6 +411,8 @@ private slots:
             Release(BTN_RIGHT);
         Stop();
         Sway({"seat", "seat0", "pointer_constraint", "enable"});
+        if (Output != StartOutput)
+            QVERIFY(ResizeOutput(StartOutput));
     }
 
     // Sway decorates the window itself when asked to: a caption and a frame, and no buttons.
@@ -512,6 +577,83 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(Panel().pixel(353, 150), Black);
         QCOMPARE(Traffic.Count(Mark, false, "zwp_confined_pointer_v1", "confined"), 0);
+    }
+
+    // A fast drag in a window as large as a 4K output: 2000 moves, as fast as the seat sends them. The
+    // program must keep up: the last move shows on the screen within 500 ms of being sent. That leaves
+    // room for what a program without a backlog needs, a fraction of it: the compositor passing on the
+    // moves it still holds, a frame or two (16 ms each) for the paint, the compositor's own frame, and
+    // each look at the screen (some 50 ms). A program that paints and commits its whole window for
+    // every move falls behind by seconds, and shows the last move that much later. Then the screen
+    // must show what a full paint of the same points shows.
+    void aFastDragInAWindowAsLargeAsTheOutputKeepsUp()
+    {
+        QVERIFY(ResizeOutput({3840, 2160}));
+        QVERIFY(Start());
+        QVERIFY(Fullscreen(true));
+        const QSize Field = Client.size() - QSize(10, 45);
+        QVERIFY(Grab({150, 50}));
+
+        // Twice round an ellipse over the whole panel, some 8 pixels a move, then to its middle: no
+        // earlier place of the point and no other point lies within a handle's reach of it, so a black
+        // handle there is the last move's.
+        constexpr int Moves = 2000;
+        const QPointF Middle(Field.width() / 2.0, Field.height() / 2.0);
+        const QPoint Last = Middle.toPoint();
+        Traffic.Read(Program);
+        const qsizetype BeforeDrag = Traffic.Mark();
+        QElapsedTimer Sending;
+        Sending.start();
+        for (int Move = 1; Move < Moves; ++Move) {
+            const double Angle = 4 * M_PI * Move / (Moves - 1);
+            const QPointF At = Middle + QPointF(0.45 * Field.width() * std::cos(Angle),
+                                                0.42 * Field.height() * std::sin(Angle));
+            Seat.SendMoveTo(OnOutput(At.toPoint()));
+            // The program's Wayland log, read on the way, so that it never waits to write it.
+            if (Move % 16 == 0)
+                QCoreApplication::processEvents();
+        }
+        Seat.SendMoveTo(OnOutput(Last));
+        QElapsedTimer SinceLast;
+        SinceLast.start();
+        const qint64 SendingMs = Sending.elapsed();
+
+        // Only the square of the last handle is looked at: a screenshot of the whole output takes long.
+        const QRect Square(OnOutput(Last) - QPoint(5, 5), QSize(11, 11));
+        const auto Shown = [&] {
+            const QImage Image = Screenshot(Square);
+            for (int Y = 0; Y < Image.height(); ++Y)
+                for (int X = 0; X < Image.width(); ++X)
+                    if (Image.pixel(X, Y) != Black)
+                        return false;
+            return !Image.isNull();
+        };
+        QVERIFY2(WaitFor(Shown, 60000), "the point never reached the last place it was moved to");
+        const qint64 LagMs = SinceLast.elapsed();
+        Traffic.Read(Program);
+        qInfo("%d moves sent in %lld ms; the last showed %lld ms after it was sent; %lld surface commits "
+              "from the first move on",
+              Moves, SendingMs, LagMs, qlonglong(Traffic.Count(BeforeDrag, true, "wl_surface", "commit")));
+
+        Release(BTN_LEFT);
+        QTest::qWait(100);
+        const QImage Dragged = Panel();
+        QCOMPARE(Dragged.pixel(Last), Black);
+        QVERIFY(Dragged.pixel(150, 50) != Black);
+        // Back to its own size and full again: the window is painted afresh, all of it, at the same size.
+        QVERIFY(Fullscreen(false));
+        QVERIFY(Fullscreen(true));
+        const QImage Full = Panel();
+        const QString Differences = Difference(Dragged, Full);
+        if (!Differences.isEmpty()) {
+            Dragged.save(QStringLiteral(CLOSED_CURVE_SCREENSHOTS "/wayland-fast-drag.png"));
+            Full.save(QStringLiteral(CLOSED_CURVE_SCREENSHOTS "/wayland-fast-drag-full-paint.png"));
+        }
+        QVERIFY2(Differences.isEmpty(), qPrintable(Differences));
+
+        // Checked last, so that a program that falls behind still has its picture compared.
+        QVERIFY2(LagMs <= 500,
+                 qPrintable(QStringLiteral("the last move showed %1 ms after it was sent").arg(LagMs)));
     }
 
     // At 2.00 the first segment's midpoint lies at (250, 50), on the white field at the start tension.
