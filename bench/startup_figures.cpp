@@ -1,6 +1,8 @@
-// Start-up and memory of the real program beside an empty Qt window of the same size built the same way:
-// from starting the process to its first frame on the screen, seen from outside through XDamage, and
-// the resident memory once it stands. The two start in turn, several times; medians are compared.
+// Start-up and memory of the real program beside two Qt programs built the same way: an empty Qt window
+// of the same size, and the plain Qt peer (bench/qt_peer.cpp), the same window with its spin box and
+// curve written the plain Qt way. From starting the process to its first frame on the screen, seen from
+// outside through XDamage, and the resident memory once it stands. The three start in turn, several
+// times; medians are compared.
 
 #include "Summary.h"
 #include "XSession.h"
@@ -118,23 +120,25 @@ std::string Argument(int argc, char** argv, const char* Name)
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::string Programs[2] = {Argument(argc, argv, "--program"), Argument(argc, argv, "--bare")};
-    const char* Names[2] = {"closed-curve", "bare Qt"};
+    constexpr int Count = 3;
+    const std::string Programs[Count] = {Argument(argc, argv, "--program"), Argument(argc, argv, "--bare"),
+                                         Argument(argc, argv, "--peer")};
+    const char* Names[Count] = {"closed-curve", "bare Qt", "Qt peer"};
     TSummary Summary(Argument(argc, argv, "--summary"));
 
     TXvfb Server(3840, 2160);
     const auto Environment = QtOnDisplay(Server.Display(), Argument(argc, argv, "--runtime-dir"));
-    std::vector<double> Seconds[2], Kilobytes[2];
+    std::vector<double> Seconds[Count], Kilobytes[Count];
     bool Ok = !Server.Display().empty();
     if (Ok) {
         TWatcher Watcher(Server.Display());
         Ok = Watcher.Ok();
         // A first start of each, not counted, so that neither pays alone for a cold file cache.
-        for (int P = 0; P < 2 && Ok; ++P)
+        for (int P = 0; P < Count && Ok; ++P)
             Ok = Watcher.Start(Programs[P], Environment).Ok;
         for (int Round = 0; Round < Rounds && Ok; ++Round) {
-            for (int Turn = 0; Turn < 2 && Ok; ++Turn) {
-                const int P = (Turn + Round) % 2;
+            for (int Turn = 0; Turn < Count && Ok; ++Turn) {
+                const int P = (Turn + Round) % Count;
                 const TStart Start = Watcher.Start(Programs[P], Environment);
                 Ok = Start.Ok;
                 Seconds[P].push_back(Start.Seconds);
@@ -144,7 +148,7 @@ int main(int argc, char** argv)
     }
     if (!Ok)
         std::printf("a start did not reach its first frame\n");
-    for (int P = 0; P < 2 && Ok; ++P)
+    for (int P = 0; P < Count && Ok; ++P)
         std::printf("  %-12s first frame after %.1f ms (median of %d; fastest %.1f, slowest %.1f), resident "
                     "%.0f kB\n",
                     Names[P], Median(Seconds[P]) * 1e3, Rounds, Percentile(Seconds[P], 0) * 1e3,
@@ -153,5 +157,9 @@ int main(int argc, char** argv)
                 {{TBound::AtMost, 1.2}});
     Summary.Add("rss_vs_bare_qt", Ok ? Median(Kilobytes[0]) / Median(Kilobytes[1]) : NAN,
                 {{TBound::AtMost, 1.15}});
+    Summary.Add("startup_vs_qt_peer", Ok ? Median(Seconds[0]) / Median(Seconds[2]) : NAN,
+                {{TBound::AtMost, 1.0}});
+    Summary.Add("rss_vs_qt_peer", Ok ? Median(Kilobytes[0]) / Median(Kilobytes[2]) : NAN,
+                {{TBound::AtMost, 1.0}});
     return 0;
 }
