@@ -54,12 +54,13 @@ fuzz: asan
 	    --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
 # Benchmarks build apart, optimised, so that the test build stays as it is. They need Google Benchmark,
-# Cairo for the peer, and the X extensions that drive the real program and watch its frames.
-BENCH_PACKAGES := libbenchmark-dev libcairo2-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev
+# Cairo for the peer, the X extensions that drive the real program and watch its frames, and Xwayland
+# for the program's XWayland row in the Wayland drag (sway comes with the tests' packages).
+BENCH_PACKAGES := libbenchmark-dev libcairo2-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev xwayland
 # Offscreen, on a screen large enough for a window round a 3840 x 2160 panel.
 BENCH_ENV      := QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/bench/offscreen-screens.json \
                   XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR)/runtime
-BENCH_PARTS    := paint drag startup
+BENCH_PARTS    := paint drag wl_drag startup
 
 # Ends with the summary, one `name: value` a line, also in $(BENCH_DIR)/summary.txt.
 bench: deps
@@ -73,9 +74,11 @@ bench: deps
 	    --summary $(BENCH_DIR)/summary-paint.txt --plot $(BENCH_DIR)/paint-by-size.png
 	$(BENCH_DIR)/bin/drag_figures --program $(BENCH_DIR)/bin/closed-curve \
 	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-drag.txt
+	$(BENCH_DIR)/bin/wl_drag_figures --program $(BENCH_DIR)/bin/closed-curve --peer $(BENCH_DIR)/bin/qt_peer \
+	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-wl_drag.txt
 	$(BENCH_DIR)/bin/startup_figures --program $(BENCH_DIR)/bin/closed-curve \
-	    --bare $(BENCH_DIR)/bin/bare_qt --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime \
-	    --summary $(BENCH_DIR)/summary-startup.txt
+	    --bare $(BENCH_DIR)/bin/bare_qt --peer $(BENCH_DIR)/bin/qt_peer \
+	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-startup.txt
 	@{ echo "cores: $$(nproc)"; for part in $(BENCH_PARTS); do cat $(BENCH_DIR)/summary-$$part.txt; done; } \
 	    > $(BENCH_DIR)/summary.txt
 	@echo
