@@ -228,7 +228,10 @@ std::vector<std::string> AsCompositorUser(std::vector<std::string> Arguments)
 {
     if (!Root())
         return Arguments;
-    std::vector<std::string> Result{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    // A change of user clears the parent-death signal: setpriv sets it again, so that the process still
+    // goes when the benchmark goes.
+    std::vector<std::string> Result{"setpriv",        "--reuid=nobody", "--regid=nogroup",
+                                    "--clear-groups", "--pdeathsig",    "KILL"};
     Result.insert(Result.end(), Arguments.begin(), Arguments.end());
     return Result;
 }
