@@ -329,7 +329,7 @@ private slots:
     }
 
     // On Wayland a paint waits for the latest moment that still reaches the compositor's next frame,
-    // reckoned from when the compositor showed the last ones: 2 ms before it. Times in microseconds.
+    // reckoned from when the compositor showed the last ones: 4 ms before it. Times in microseconds.
     void frameDeadlines_data()
     {
         QTest::addColumn<int>("Period");
@@ -338,14 +338,14 @@ private slots:
         QTest::addColumn<int>("Deadline"); // -1: none, the paint goes at once
 
         QTest::newRow("no frame shown yet") << 16000 << QList<int>{} << 0 << -1;
-        QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 1000 << 14000;
-        QTest::newRow("right at the deadline, the frame after") << 16000 << QList<int>{0} << 14000 << 30000;
-        QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 15000 << 30000;
-        QTest::newRow("frames later") << 16000 << QList<int>{0} << 50000 << 62000;
+        QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 1000 << 12000;
+        QTest::newRow("right at the deadline, the frame after") << 16000 << QList<int>{0} << 12000 << 28000;
+        QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 13000 << 28000;
+        QTest::newRow("frames later") << 16000 << QList<int>{0} << 50000 << 60000;
         QTest::newRow("after a pause the rhythm is unknown") << 16000 << QList<int>{0} << 64001 << -1;
-        QTest::newRow("the period follows the frames") << 16000 << QList<int>{0, 20000} << 21000 << 34500;
+        QTest::newRow("the period follows the frames") << 16000 << QList<int>{0, 20000} << 21000 << 32500;
         QTest::newRow("a frame with nothing painted is no period")
-            << 20000 << QList<int>{0, 40000} << 41000 << 58000;
+            << 20000 << QList<int>{0, 40000} << 41000 << 56000;
     }
 
     void frameDeadlines()

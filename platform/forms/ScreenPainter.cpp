@@ -13,8 +13,9 @@ namespace {
 using TClock = TFrameClock::TClock;
 
 // How long before a frame the compositor has to have a paint for it to show in that frame: the paint
-// itself takes a fraction of this, the rest is the way through the compositor and the odd late wakeup.
-constexpr auto FrameMargin = std::chrono::microseconds(2000);
+// itself takes a fraction of this, the rest is the timer's wakeup and the way through the compositor
+// (measured on sway: with 1 ms most paints missed their frame, with 2 ms some did, with 4 ms none).
+constexpr auto FrameMargin = std::chrono::microseconds(4000);
 
 TClock::duration PeriodOf(const QScreen* Screen)
 {
@@ -38,6 +39,16 @@ void TFrameClock::Shown(TClock::time_point When)
             FPeriod = (FPeriod * 7 + Interval) / 8;
     }
     FLast = When;
+}
+
+std::optional<TClock::time_point> TFrameClock::NextFrame(TClock::time_point Now) const
+{
+    if (!FLast || Now - *FLast > 4 * FPeriod)
+        return std::nullopt;
+    TClock::time_point Frame = *FLast + FPeriod;
+    while (Frame <= Now)
+        Frame += FPeriod;
+    return Frame;
 }
 
 std::optional<TClock::time_point> TFrameClock::Deadline(TClock::time_point Now) const
@@ -74,8 +85,9 @@ bool TScreenPainter::OwnSurface()
         return true;
     if (FSurfaceRefused || FWidget.isWindow() || !FWidget.isVisible() || !QtWaylandDisplay())
         return false;
-    FSurface = TWaylandSurface::Over(
-        FWidget, {.FrameShown = [this] { FrameShown(); }, .BufferFree = [this] { ShowNewest(); }});
+    FSurface = TWaylandSurface::Over(FWidget, {.FrameShown = [this] { FrameShown(); },
+                                               .BufferFree = [this] { ShowNewest(); },
+                                               .Presented = [this](auto When) { Presented(When); }});
     if (FSurface)
         FClock = TFrameClock(PeriodOf(FWidget.screen()));
     return FSurface != nullptr;
@@ -158,6 +170,11 @@ void TScreenPainter::ScheduleFrame()
     if (!FDirty || FFrameTimer.isActive())
         return;
     const TClock::time_point Now = TClock::now();
+    // A change after the frame's paint went may still reach that frame: it goes at once.
+    if (FTargetFrame && Now < *FTargetFrame && FSurface->FramePending()) {
+        ShowNewest();
+        return;
+    }
     const std::optional<TClock::time_point> Deadline = FClock.Deadline(Now);
     if (!Deadline && FSurface->FramePending()) {
         // In case the compositor never shows it (a window it does not draw, say).
@@ -179,8 +196,10 @@ void TScreenPainter::ShowNewest()
     if (!FSurface->ReadyForFrame())
         return;
     FDirty = false;
-    if (FSurface->Show(FRecord()))
+    if (FSurface->Show(FRecord())) {
+        FTargetFrame = FClock.NextFrame(TClock::now());
         return;
+    }
     FDirty = true;
     // No buffers of the new size: Qt's own path paints the widget from here on.
     if (FSurface->Failed()) {
@@ -191,9 +210,18 @@ void TScreenPainter::ShowNewest()
     }
 }
 
+// The presentation time, where there is one, is when the frame really came; the callback reaches the
+// program later, by however long the toolkit took to hand it on.
+void TScreenPainter::Presented(TClock::time_point When)
+{
+    FPresentationTimes = true;
+    FClock.Shown(When);
+}
+
 void TScreenPainter::FrameShown()
 {
-    FClock.Shown(TClock::now());
+    if (!FPresentationTimes)
+        FClock.Shown(TClock::now());
     if (FDirty) {
         FFrameTimer.stop();
         ScheduleFrame();

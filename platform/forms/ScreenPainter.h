@@ -32,6 +32,8 @@ public:
     // The latest moment a paint still reaches the first frame it can reach after Now; none while the
     // frames' rhythm is not known, as after a pause.
     std::optional<TClock::time_point> Deadline(TClock::time_point Now) const;
+    // The first frame after Now; none while the rhythm is not known.
+    std::optional<TClock::time_point> NextFrame(TClock::time_point Now) const;
     TClock::duration Period() const { return FPeriod; }
 
 private:
@@ -65,6 +67,7 @@ private:
     void ScheduleFrame();
     void ShowNewest();
     void FrameShown();
+    void Presented(TFrameClock::TClock::time_point When);
 
     QWidget& FWidget;
     TRecorder FRecord;
@@ -81,5 +84,9 @@ private:
     bool FSurfaceRefused = false;
     bool FDirty = false;
     TFrameClock FClock;
+    // Whether the compositor tells when it presents frames; else their callbacks' coming is the clock.
+    bool FPresentationTimes = false;
+    // The frame the last paint went for.
+    std::optional<TFrameClock::TClock::time_point> FTargetFrame;
     QTimer FFrameTimer;
 };

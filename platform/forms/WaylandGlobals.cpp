@@ -12,6 +12,8 @@ struct TWanted
 {
     const wl_interface* Interface;
     uint32_t Version;
+    const void* Listener;
+    void* ListenerData;
     void* Bound = nullptr;
 };
 
@@ -21,6 +23,10 @@ void Global(void* Data, wl_registry* Registry, uint32_t Name, const char* Interf
     if (Wanted->Bound || std::strcmp(Interface, Wanted->Interface->name) != 0 || Version < Wanted->Version)
         return;
     Wanted->Bound = wl_registry_bind(Registry, Name, Wanted->Interface, Wanted->Version);
+    if (Wanted->Listener)
+        wl_proxy_add_listener(static_cast<wl_proxy*>(Wanted->Bound),
+                              reinterpret_cast<void (**)(void)>(const_cast<void*>(Wanted->Listener)),
+                              Wanted->ListenerData);
 }
 
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -31,7 +37,8 @@ const wl_registry_listener RegistryListener{Global, GlobalRemove};
 
 // The registry is read on a queue of our own, so that looking for the global dispatches none of Qt's
 // events from inside a handler of the program's. The global then goes to Qt's queue.
-void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint32_t Version)
+void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint32_t Version,
+                        const void* Listener, void* ListenerData)
 {
     wl_event_queue* Queue = wl_display_create_queue(Display);
     auto* Wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(Display));
@@ -39,7 +46,7 @@ void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint
     wl_registry* Registry = wl_display_get_registry(Wrapper);
     wl_proxy_wrapper_destroy(Wrapper);
 
-    TWanted Wanted{Interface, Version};
+    TWanted Wanted{Interface, Version, Listener, ListenerData};
     wl_registry_add_listener(Registry, &RegistryListener, &Wanted);
     wl_display_roundtrip_queue(Display, Queue);
     if (Wanted.Bound)

@@ -1,12 +1,15 @@
 #include "platform/forms/WaylandSurface.h"
 
 #include "platform/forms/WaylandGlobals.h"
+#include "presentation-time-client-protocol.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <climits>
+#include <ctime>
 #include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,16 +22,31 @@ struct TGlobals
     wl_display* Display = nullptr;
     wl_subcompositor* Subcompositor = nullptr;
     wl_shm* Shm = nullptr;
+    wp_presentation* Presentation = nullptr;
+    // The clock the compositor's presentation times are on: of use only where it is the steady one.
+    bool SteadyClock = false;
 };
+
+void PresentationClock(void* Data, wp_presentation*, uint32_t Clock)
+{
+    static_cast<TGlobals*>(Data)->SteadyClock = Clock == CLOCK_MONOTONIC;
+}
+
+const wp_presentation_listener PresentationListener{PresentationClock};
 
 // Looked for once per connection.
 const TGlobals& GlobalsOf(wl_display* Display)
 {
     static TGlobals Globals;
-    if (Globals.Display != Display)
-        Globals = {Display,
-                   static_cast<wl_subcompositor*>(BindWaylandGlobal(Display, &wl_subcompositor_interface, 1)),
-                   static_cast<wl_shm*>(BindWaylandGlobal(Display, &wl_shm_interface, 1))};
+    if (Globals.Display != Display) {
+        Globals = TGlobals{};
+        Globals.Display = Display;
+        Globals.Subcompositor =
+            static_cast<wl_subcompositor*>(BindWaylandGlobal(Display, &wl_subcompositor_interface, 1));
+        Globals.Shm = static_cast<wl_shm*>(BindWaylandGlobal(Display, &wl_shm_interface, 1));
+        Globals.Presentation = static_cast<wp_presentation*>(
+            BindWaylandGlobal(Display, &wp_presentation_interface, 1, &PresentationListener, &Globals));
+    }
     return Globals;
 }
 
@@ -75,8 +93,32 @@ struct TWaylandListeners
         Surface.FEvents.FrameShown();
     }
 
+    static void Forget(TWaylandSurface& Surface, struct wp_presentation_feedback* Feedback)
+    {
+        std::erase(Surface.FFeedback, Feedback);
+        wp_presentation_feedback_destroy(Feedback);
+    }
+
+    static void SyncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
+
+    static void Presented(void* Data, struct wp_presentation_feedback* Feedback, uint32_t SecondsHigh,
+                          uint32_t SecondsLow, uint32_t Nanoseconds, uint32_t, uint32_t, uint32_t, uint32_t)
+    {
+        auto& Surface = *static_cast<TWaylandSurface*>(Data);
+        Forget(Surface, Feedback);
+        const auto Seconds = std::chrono::seconds((uint64_t{SecondsHigh} << 32) | SecondsLow);
+        Surface.FEvents.Presented(
+            std::chrono::steady_clock::time_point(Seconds + std::chrono::nanoseconds(Nanoseconds)));
+    }
+
+    static void Discarded(void* Data, struct wp_presentation_feedback* Feedback)
+    {
+        Forget(*static_cast<TWaylandSurface*>(Data), Feedback);
+    }
+
     static constexpr wl_buffer_listener Buffer{Released};
     static constexpr wl_callback_listener Frame{FrameDone};
+    static constexpr wp_presentation_feedback_listener Feedback{SyncOutput, Presented, Discarded};
 };
 
 std::unique_ptr<TWaylandSurface> TWaylandSurface::Over(QWidget& Widget, TEvents Events)
@@ -118,6 +160,8 @@ TWaylandSurface::~TWaylandSurface()
         return;
     if (FFrameCallback)
         wl_callback_destroy(FFrameCallback);
+    for (struct wp_presentation_feedback* Feedback : FFeedback)
+        wp_presentation_feedback_destroy(Feedback);
     FreeBuffers();
     wl_subsurface_destroy(FSubsurface);
     wl_surface_destroy(FSurface);
@@ -265,6 +309,12 @@ void TWaylandSurface::Commit(TBuffer& Buffer, const QRegion& Damage)
     if (!FFrameCallback) {
         FFrameCallback = wl_surface_frame(FSurface);
         wl_callback_add_listener(FFrameCallback, &TWaylandListeners::Frame, this);
+    }
+    const TGlobals& Globals = GlobalsOf(FDisplay);
+    if (Globals.Presentation && Globals.SteadyClock) {
+        struct wp_presentation_feedback* Feedback = wp_presentation_feedback(Globals.Presentation, FSurface);
+        wp_presentation_feedback_add_listener(Feedback, &TWaylandListeners::Feedback, this);
+        FFeedback.push_back(Feedback);
     }
     wl_surface_commit(FSurface);
     wl_display_flush(FDisplay);

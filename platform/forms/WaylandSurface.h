@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QPoint>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 struct wl_buffer;
@@ -21,6 +23,7 @@ struct wl_callback;
 struct wl_display;
 struct wl_subsurface;
 struct wl_surface;
+struct wp_presentation_feedback;
 
 class TWaylandSurface
 {
@@ -31,6 +34,8 @@ public:
         std::function<void()> FrameShown;
         // A buffer came free after Show found none.
         std::function<void()> BufferFree;
+        // When the compositor put a frame on the screen, where it tells (on the steady clock).
+        std::function<void(std::chrono::steady_clock::time_point)> Presented;
     };
 
     // None where the widget's window is no Wayland surface or the compositor lacks sub-surfaces.
@@ -84,6 +89,7 @@ private:
     std::array<TBuffer, 2> FBuffers;
     TBuffer* FOnScreen = nullptr;
     wl_callback* FFrameCallback = nullptr;
+    std::vector<struct wp_presentation_feedback*> FFeedback;
     bool FWantsBuffer = false;
     bool FFailed = false;
 };
