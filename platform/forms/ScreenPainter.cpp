@@ -161,6 +161,7 @@ void TScreenPainter::Hidden()
     FFrameTimer.stop();
     FSurface.reset();
     FDirty = false;
+    FTargetFrame.reset();
 }
 
 // The paint waits for the latest moment that still reaches the compositor's next frame. While the
