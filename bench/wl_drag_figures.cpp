@@ -5,8 +5,10 @@
 // first frame that shows its position or a later one.
 //
 // The contestants: the program as a native Wayland client, the plain Qt peer (bench/qt_peer.cpp) beside
-// it, and the program through XWayland. Each holds its window from start to end; the one whose turn it
-// is comes onto the visible workspace, the others wait on a hidden one. Rounds go through the sizes (the
+// it, and the program through XWayland. Each holds its window from start to end, all on one workspace;
+// the one whose turn it is is raised above the others. (Kept on a hidden workspace meanwhile, the Qt peer
+// now and then came back unable to take its new size: it drew the new size but kept telling sway the old
+// window geometry, which sway centred in the window's place.) Rounds go through the sizes (the
 // window's own and filling the output) and the contestants in an order that turns every round, at 60 Hz
 // and then, where the headless output takes it, at 240 Hz; each figure is the median of its rounds'.
 
@@ -446,15 +448,13 @@ bool TContestant::Start(TBench& Bench)
         std::printf("  %s: the start picture did not show (wrong:%s)\n", Name.c_str(), Wrong.c_str());
         return false;
     }
-    return Bench.Sway.Command("[con_id=" + std::to_string(FPlace.ConId) +
-                              "] move container to workspace idle");
+    return true;
 }
 
-// Brings the window onto the visible workspace at Size and waits until it shows a settled picture there.
+// Raises the window, brings it to Size and waits until it shows a settled picture there.
 bool TContestant::Place(TBench& Bench, const TSize& Size)
 {
     const std::string Criteria = "[con_id=" + std::to_string(FPlace.ConId) + "] ";
-    Bench.Sway.Command(Criteria + "move container to workspace 1");
     Bench.Sway.Command(Criteria + "focus");
     Bench.Sway.Command(Criteria + "resize set width " + std::to_string(Size.Width) + " px height " +
                        std::to_string(Size.Height) + " px, move absolute position " + std::to_string(Size.X) +
@@ -505,7 +505,6 @@ TRound TContestant::Drag(TBench& Bench, const TSize& Size)
     TRound Round;
     const auto Fail = [&](const std::string& Why) {
         Round.Failure = Why;
-        Bench.Sway.Command("[con_id=" + std::to_string(FPlace.ConId) + "] move container to workspace idle");
         return Round;
     };
     if (!FProcess.Running())
@@ -590,7 +589,6 @@ TRound TContestant::Drag(TBench& Bench, const TSize& Size)
     Stop.store(true, std::memory_order_release);
     Watcher.join();
     Release(TPath::At(MovesPerRound));
-    Bench.Sway.Command("[con_id=" + std::to_string(FPlace.ConId) + "] move container to workspace idle");
 
     // What the frames showed: each move's first frame with its position or a later one. A position shown
     // before it was sent, or one never sent, is a wrong picture and fails the round.
