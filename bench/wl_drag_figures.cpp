@@ -269,7 +269,6 @@ private:
     bool FX11;
     TProcess FProcess;
     TWindowPlace FPlace;
-    TPixel FHeld = HeldPointStart;
 };
 
 class TBench
@@ -515,19 +514,19 @@ TRound TContestant::Drag(TBench& Bench, const TSize& Size)
     const auto Move = [&](TPixel InPanel) {
         Bench.Pointer.MoveTo(Origin.X + InPanel.X, Origin.Y + InPanel.Y);
     };
-    Move(FHeld);
+    // Every round starts from the start picture: the point is held where it starts, and let go there.
+    Move(HeldPointStart);
     Bench.Pointer.Sync();
     Bench.Pointer.Button(BTN_LEFT, true);
     Move(TPath::At(0));
     Bench.Pointer.Sync();
-    const auto Release = [&](TPixel At) {
-        Move(At);
+    const auto Release = [&] {
+        Move(HeldPointStart);
         Bench.Pointer.Button(BTN_LEFT, false);
-        FHeld = At;
         SleepSeconds(0.05);
     };
     if (!Bench.WaitForShown(Origin, 0, ShowTimeout)) {
-        Release(TPath::At(0));
+        Release();
         return Fail("the held handle did not follow the pointer to the path's start");
     }
     SleepSeconds(0.1);
@@ -588,7 +587,7 @@ TRound TContestant::Drag(TBench& Bench, const TSize& Size)
     SleepSeconds(0.05);
     Stop.store(true, std::memory_order_release);
     Watcher.join();
-    Release(TPath::At(MovesPerRound));
+    Release();
 
     // What the frames showed: each move's first frame with its position or a later one. A position shown
     // before it was sent, or one never sent, is a wrong picture and fails the round.
