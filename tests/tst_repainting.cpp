@@ -329,7 +329,8 @@ private slots:
     }
 
     // On Wayland a paint waits for the latest moment that still reaches the compositor's next frame,
-    // reckoned from when the compositor showed the last ones: 4 ms before it. Times in microseconds.
+    // reckoned from when the compositor showed the last ones: 4 ms before it, or a quarter of a frame where
+    // that is less. Times in microseconds.
     void frameDeadlines_data()
     {
         QTest::addColumn<int>("Period");
@@ -341,6 +342,7 @@ private slots:
         QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 1000 << 12000;
         QTest::newRow("right at the deadline, the frame after") << 16000 << QList<int>{0} << 12000 << 28000;
         QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 13000 << 28000;
+        QTest::newRow("at 240 Hz") << 4000 << QList<int>{0} << 100 << 3000;
         QTest::newRow("frames later") << 16000 << QList<int>{0} << 50000 << 60000;
         QTest::newRow("after a pause the rhythm is unknown") << 16000 << QList<int>{0} << 64001 << -1;
         QTest::newRow("the period follows the frames") << 16000 << QList<int>{0, 20000} << 21000 << 32500;

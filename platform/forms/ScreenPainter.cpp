@@ -14,8 +14,14 @@ using TClock = TFrameClock::TClock;
 
 // How long before a frame the compositor has to have a paint for it to show in that frame: the paint
 // itself takes a fraction of this, the rest is the timer's wakeup and the way through the compositor
-// (measured on sway: with 1 ms most paints missed their frame, with 2 ms some did, with 4 ms none).
-constexpr auto FrameMargin = std::chrono::microseconds(4000);
+// (measured on sway at 60 Hz: with 1 ms most paints missed their frame, with 2 ms some did, with 4 ms
+// none). At high refresh rates a quarter of a frame, so that a paint still goes for the next one.
+constexpr auto FastFrames = std::chrono::milliseconds(8);
+
+TClock::duration MarginBefore(TClock::duration Period)
+{
+    return std::min<TClock::duration>(std::chrono::microseconds(4000), Period / 4);
+}
 
 TClock::duration PeriodOf(const QScreen* Screen)
 {
@@ -56,9 +62,10 @@ std::optional<TClock::time_point> TFrameClock::Deadline(TClock::time_point Now) 
     if (!FLast || Now - *FLast > 4 * FPeriod)
         return std::nullopt;
     TClock::time_point Frame = *FLast + FPeriod;
-    while (Frame - FrameMargin <= Now)
+    const TClock::duration Margin = MarginBefore(FPeriod);
+    while (Frame - Margin <= Now)
         Frame += FPeriod;
-    return Frame - FrameMargin;
+    return Frame - Margin;
 }
 
 TScreenPainter::TScreenPainter(QWidget& Widget, TRecorder Record)
@@ -171,8 +178,10 @@ void TScreenPainter::ScheduleFrame()
     if (!FDirty || FFrameTimer.isActive())
         return;
     const TClock::time_point Now = TClock::now();
-    // A change after the frame's paint went may still reach that frame: it goes at once.
-    if (FTargetFrame && Now < *FTargetFrame && FSurface->FramePending()) {
+    // A change after the frame's paint went may still reach that frame: it goes at once. So does every
+    // change where frames come faster than the toolkit's timers can aim (a few milliseconds apart): the
+    // buffers merge what comes while the compositor holds both.
+    if ((FTargetFrame && Now < *FTargetFrame && FSurface->FramePending()) || FClock.Period() < FastFrames) {
         ShowNewest();
         return;
     }
