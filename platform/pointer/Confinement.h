@@ -6,12 +6,15 @@
 
 class QWindow;
 
-// A pointer grab confined to an input-only window over the rectangle.
+// A grab of the pointer that pressed, confined to an input-only child of the window over the rectangle.
 namespace X11Confinement {
 // True when the pointer really is held inside Rect.
 bool Confine(QWindow* Window, const TRect& Rect);
 // The rectangle moved or changed size while the pointer is held: it is held to the new one.
 void Follow(const TRect& Rect);
+// The pointer was seen outside the rectangle while held (another client's grab attempt lifts the
+// server's confinement): it is held again, and so moved back inside.
+void Reassert();
 void Release();
 } // namespace X11Confinement
 

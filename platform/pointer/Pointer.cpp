@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -36,15 +37,19 @@ struct TConfinement
 {
     bool (*Confine)(QWindow* Window, const TRect& Rect);
     void (*Follow)(const TRect& Rect);
+    void (*Reassert)();
     void (*Release)();
 };
 
 // The windowing system Qt runs on; elsewhere (offscreen, say) nothing holds the pointer.
 const TConfinement& Confinement()
 {
-    static const TConfinement None{[](QWindow*, const TRect&) { return false; }, [](const TRect&) {}, [] {}};
-    static const TConfinement X11{X11Confinement::Confine, X11Confinement::Follow, X11Confinement::Release};
-    static const TConfinement Wayland{WaylandConfinement::Confine, WaylandConfinement::Follow,
+    static const TConfinement None{[](QWindow*, const TRect&) { return false; }, [](const TRect&) {}, [] {},
+                                   [] {}};
+    static const TConfinement X11{X11Confinement::Confine, X11Confinement::Follow, X11Confinement::Reassert,
+                                  X11Confinement::Release};
+    // The compositor holds a granted confinement whatever other clients do.
+    static const TConfinement Wayland{WaylandConfinement::Confine, WaylandConfinement::Follow, [] {},
                                       WaylandConfinement::Release};
     const QString Platform = QGuiApplication::platformName();
     if (Platform == QLatin1String("xcb"))
@@ -86,6 +91,9 @@ protected:
         const bool Changed = Event->type() == QEvent::Move || Event->type() == QEvent::Resize;
         if (Changed && FControl)
             Confinement().Follow(ScreenRect(*FControl));
+        if (Event->type() == QEvent::MouseMove && Watched == FControl &&
+            !FControl->rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint()))
+            Confinement().Reassert();
         return QObject::eventFilter(Watched, Event);
     }
 

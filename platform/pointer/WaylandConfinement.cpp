@@ -1,5 +1,5 @@
-#include "platform/pointer/Confinement.h"
 #include "platform/forms/WaylandGlobals.h"
+#include "platform/pointer/Confinement.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 
 #include <QGuiApplication>

@@ -1,29 +1,41 @@
 #include "platform/pointer/Confinement.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
-// The confine window is input-only and sits at the bottom of the stack, so it never takes an event
-// itself. Moving it moves the confinement with it: the server keeps the pointer inside.
+// The pointer is held by a pointer grab confined to an input-only child of the program's own window,
+// lying over the rectangle. Being the window's child it goes wherever the window goes (into a window
+// manager's frame that comes later, onto whichever screen the window is on), it never lies above
+// anything but the window itself, and the server keeps the pointer inside the part of it that is on
+// the screen as the screen is now. It selects no events, so the pointer's events go on to the window.
+// The pointer held is the one that pressed: where there are several, the others stay free.
 
 namespace {
 
-xcb_window_t ConfineWindow = XCB_NONE;
+struct THold
+{
+    QPointer<QWindow> Window;
+    xcb_window_t Parent = XCB_NONE;
+    xcb_window_t ConfineWindow = XCB_NONE;
+    // Our client pointer before the press's pointer took its place, to be put back after.
+    std::optional<xcb_input_device_id_t> FormerClientPointer;
+    // False while no part of the rectangle is on the screen: there is nothing to hold the pointer to.
+    bool Grabbed = false;
+};
+
+THold Hold;
 
 xcb_connection_t* Connection()
 {
     auto* X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return X11 ? X11->connection() : nullptr;
-}
-
-const xcb_screen_t* RootScreen(xcb_connection_t* C)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(C)).data;
 }
 
 struct TWindowBox
@@ -32,28 +44,110 @@ struct TWindowBox
     uint16_t Width, Height;
 };
 
-// The part of Rect on the root window, which is what the pointer can reach; empty when none is.
-std::optional<TWindowBox> OnRoot(const xcb_screen_t& Root, const TRect& Rect)
+template <typename T> T Fitted(int64_t Value)
 {
-    const int64_t Left = std::max<int64_t>(Rect.Left, 0), Top = std::max<int64_t>(Rect.Top, 0);
-    const int64_t Right = std::min<int64_t>(Rect.Right, Root.width_in_pixels);
-    const int64_t Bottom = std::min<int64_t>(Rect.Bottom, Root.height_in_pixels);
-    if (Left >= Right || Top >= Bottom)
-        return std::nullopt;
-    // The root window's size is 16-bit, so every edge of the part on it is too.
-    return TWindowBox{int16_t(Left), int16_t(Top), uint16_t(Right - Left), uint16_t(Bottom - Top)};
+    return T(std::clamp<int64_t>(Value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
-// Qt holds an implicit XInput 2 grab from the press on, under which no core grab succeeds.
-void ReleaseQtPressGrab(xcb_connection_t* C)
+// Where Rect lies in the window, in what an X window's geometry can hold; none for an empty Rect.
+std::optional<TWindowBox> InWindow(const QWindow& Window, const TRect& Rect)
+{
+    const int64_t Width = int64_t{Rect.Right} - Rect.Left, Height = int64_t{Rect.Bottom} - Rect.Top;
+    if (Width <= 0 || Height <= 0)
+        return std::nullopt;
+    const QPoint At = Window.mapFromGlobal(QPoint(Rect.Left, Rect.Top));
+    return TWindowBox{Fitted<int16_t>(At.x()), Fitted<int16_t>(At.y()), Fitted<uint16_t>(Width),
+                      Fitted<uint16_t>(Height)};
+}
+
+std::optional<xcb_input_device_id_t> ClientPointer(xcb_connection_t* C)
 {
     auto* Reply =
         xcb_input_xi_get_client_pointer_reply(C, xcb_input_xi_get_client_pointer(C, XCB_NONE), nullptr);
-    if (!Reply)
-        return;
-    if (Reply->set)
-        xcb_input_xi_ungrab_device(C, XCB_CURRENT_TIME, Reply->deviceid);
+    std::optional<xcb_input_device_id_t> Device;
+    if (Reply && Reply->set)
+        Device = Reply->deviceid;
     std::free(Reply);
+    return Device;
+}
+
+bool FirstButtonDown(const xcb_input_xi_query_pointer_reply_t& Pointer)
+{
+    const uint32_t* Mask = xcb_input_xi_query_pointer_buttons(&Pointer);
+    return xcb_input_xi_query_pointer_buttons_length(&Pointer) > 0 && (Mask[0] & (1u << 1));
+}
+
+// The master pointer whose first button is down over Rect: the one whose press began the drag. The
+// client pointer where it is one of those, or where none is.
+std::optional<xcb_input_device_id_t> PressingPointer(xcb_connection_t* C, xcb_window_t Window,
+                                                     const TRect& Rect)
+{
+    const std::optional<xcb_input_device_id_t> Client = ClientPointer(C);
+    auto* Devices = xcb_input_xi_query_device_reply(
+        C, xcb_input_xi_query_device(C, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+    if (!Devices)
+        return Client;
+    std::optional<xcb_input_device_id_t> Found;
+    for (auto It = xcb_input_xi_query_device_infos_iterator(Devices); It.rem;
+         xcb_input_xi_device_info_next(&It)) {
+        if (It.data->type != XCB_INPUT_DEVICE_TYPE_MASTER_POINTER)
+            continue;
+        auto* Pointer = xcb_input_xi_query_pointer_reply(
+            C, xcb_input_xi_query_pointer(C, Window, It.data->deviceid), nullptr);
+        if (!Pointer)
+            continue;
+        const int64_t X = Pointer->root_x >> 16, Y = Pointer->root_y >> 16;
+        const bool Pressing = Pointer->same_screen && FirstButtonDown(*Pointer) && Rect.Left <= X &&
+                              X < Rect.Right && Rect.Top <= Y && Y < Rect.Bottom;
+        std::free(Pointer);
+        if (Pressing && (!Found || It.data->deviceid == Client))
+            Found = It.data->deviceid;
+    }
+    std::free(Devices);
+    return Found ? Found : Client;
+}
+
+// Qt holds an implicit XInput 2 grab of the pressing pointer from the press on, under which no core grab
+// succeeds.
+void ReleaseQtPressGrab(xcb_connection_t* C)
+{
+    if (const std::optional<xcb_input_device_id_t> Device = ClientPointer(C))
+        xcb_input_xi_ungrab_device(C, XCB_CURRENT_TIME, *Device);
+}
+
+// A core grab by the client that holds it already changes the grab: the confinement holds anew and the
+// server moves the pointer back inside.
+bool GrabPointer(xcb_connection_t* C)
+{
+    // The pointer rests in the program's window over the rectangle while it is confined, so events
+    // keep going there; the grab window only matters for events elsewhere.
+    const uint16_t Events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                            XCB_EVENT_MASK_LEAVE_WINDOW;
+    auto Cookie = xcb_grab_pointer(C, 1, Hold.Parent, Events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                   Hold.ConfineWindow, XCB_NONE, XCB_CURRENT_TIME);
+    auto* Reply = xcb_grab_pointer_reply(C, Cookie, nullptr);
+    Hold.Grabbed = Reply && Reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(Reply);
+    return Hold.Grabbed;
+}
+
+// Whether any of the confine window lies on its screen, as large as the screen is now.
+bool OnScreen(xcb_connection_t* C)
+{
+    auto* Box = xcb_get_geometry_reply(C, xcb_get_geometry(C, Hold.ConfineWindow), nullptr);
+    if (!Box)
+        return false;
+    const xcb_window_t Root = Box->root;
+    auto* Screen = xcb_get_geometry_reply(C, xcb_get_geometry(C, Root), nullptr);
+    auto* At = xcb_translate_coordinates_reply(
+        C, xcb_translate_coordinates(C, Hold.ConfineWindow, Root, 0, 0), nullptr);
+    const bool Visible = Screen && At && At->dst_x < Screen->width && At->dst_y < Screen->height &&
+                         At->dst_x + Box->width > 0 && At->dst_y + Box->height > 0;
+    std::free(Box);
+    std::free(Screen);
+    std::free(At);
+    return Visible;
 }
 
 } // namespace
@@ -61,62 +155,79 @@ void ReleaseQtPressGrab(xcb_connection_t* C)
 bool X11Confinement::Confine(QWindow* Window, const TRect& Rect)
 {
     xcb_connection_t* C = Connection();
-    const xcb_screen_t* Root = C ? RootScreen(C) : nullptr;
-    const std::optional<TWindowBox> Box = Root ? OnRoot(*Root, Rect) : std::nullopt;
-    if (!Window || !Box)
+    const std::optional<TWindowBox> Box = C && Window ? InWindow(*Window, Rect) : std::nullopt;
+    if (!Box)
         return false;
 
-    ConfineWindow = xcb_generate_id(C);
-    const uint32_t Values[] = {1};
-    xcb_create_window(C, 0, ConfineWindow, Root->root, Box->X, Box->Y, Box->Width, Box->Height, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, Values);
+    Hold.Window = Window;
+    Hold.Parent = xcb_window_t(Window->winId());
+    Hold.ConfineWindow = xcb_generate_id(C);
+    xcb_create_window(C, 0, Hold.ConfineWindow, Hold.Parent, Box->X, Box->Y, Box->Width, Box->Height, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     const uint32_t Below[] = {XCB_STACK_MODE_BELOW};
-    xcb_configure_window(C, ConfineWindow, XCB_CONFIG_WINDOW_STACK_MODE, Below);
-    xcb_map_window(C, ConfineWindow);
+    xcb_configure_window(C, Hold.ConfineWindow, XCB_CONFIG_WINDOW_STACK_MODE, Below);
+    xcb_map_window(C, Hold.ConfineWindow);
 
+    // Core requests of this client act on its client pointer: for the drag, the pointer that pressed.
+    const std::optional<xcb_input_device_id_t> Client = ClientPointer(C);
+    const std::optional<xcb_input_device_id_t> Pressing = PressingPointer(C, Hold.Parent, Rect);
+    if (Pressing && Pressing != Client) {
+        Hold.FormerClientPointer = Client;
+        xcb_input_xi_set_client_pointer(C, XCB_NONE, *Pressing);
+    }
     ReleaseQtPressGrab(C);
-    // The pointer rests in the program's window over the rectangle while it is confined, so events
-    // keep going there; the grab window only matters for events elsewhere.
-    const uint16_t Events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
-                            XCB_EVENT_MASK_LEAVE_WINDOW;
-    auto Cookie = xcb_grab_pointer(C, 1, xcb_window_t(Window->winId()), Events, XCB_GRAB_MODE_ASYNC,
-                                   XCB_GRAB_MODE_ASYNC, ConfineWindow, XCB_NONE, XCB_CURRENT_TIME);
-    auto* Reply = xcb_grab_pointer_reply(C, Cookie, nullptr);
-    const bool Grabbed = Reply && Reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(Reply);
-    if (!Grabbed) {
-        xcb_destroy_window(C, ConfineWindow);
-        ConfineWindow = XCB_NONE;
+    if (!GrabPointer(C)) {
+        Release();
+        return false;
     }
     xcb_flush(C);
-    return Grabbed;
+    return true;
 }
 
+// A rectangle that no longer lies on the screen at all holds the pointer nowhere, until it is back.
 void X11Confinement::Follow(const TRect& Rect)
 {
     xcb_connection_t* C = Connection();
-    if (!C || ConfineWindow == XCB_NONE)
+    if (!C || Hold.ConfineWindow == XCB_NONE || !Hold.Window)
         return;
-    const std::optional<TWindowBox> Box = OnRoot(*RootScreen(C), Rect);
+    const std::optional<TWindowBox> Box = InWindow(*Hold.Window, Rect);
     if (!Box)
         return;
     const uint32_t Geometry[] = {uint32_t(int32_t(Box->X)), uint32_t(int32_t(Box->Y)), Box->Width,
                                  Box->Height};
-    xcb_configure_window(C, ConfineWindow,
+    xcb_configure_window(C, Hold.ConfineWindow,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          Geometry);
+    const bool Visible = OnScreen(C);
+    if (Visible && !Hold.Grabbed)
+        GrabPointer(C);
+    else if (!Visible && Hold.Grabbed) {
+        xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
+        Hold.Grabbed = false;
+    }
+    xcb_flush(C);
+}
+
+void X11Confinement::Reassert()
+{
+    xcb_connection_t* C = Connection();
+    if (!C || Hold.ConfineWindow == XCB_NONE || !Hold.Grabbed)
+        return;
+    GrabPointer(C);
     xcb_flush(C);
 }
 
 void X11Confinement::Release()
 {
     xcb_connection_t* C = Connection();
-    if (!C || ConfineWindow == XCB_NONE)
+    if (!C || Hold.ConfineWindow == XCB_NONE)
         return;
-    xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
-    xcb_destroy_window(C, ConfineWindow);
-    ConfineWindow = XCB_NONE;
+    if (Hold.Grabbed)
+        xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
+    xcb_destroy_window(C, Hold.ConfineWindow);
+    if (Hold.FormerClientPointer)
+        xcb_input_xi_set_client_pointer(C, XCB_NONE, *Hold.FormerClientPointer);
+    Hold = THold();
     xcb_flush(C);
 }
