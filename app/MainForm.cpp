@@ -10,6 +10,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, Form1Definition)
     SpinEdit1 = new TSpinEdit(this);
     SpinEdit1->SetParent(this);
     SpinEdit1->ReadDefinition(SpinEdit1Definition);
+    // Named for what it sets, as a label beside it would name it for the eye.
+    SpinEdit1->SetAccessibleName(
+        {.English = "curve tension, in hundredths", .Japanese = "曲線の張力 (100 分の 1)"});
     SpinEdit1->OnChange = [this](TObject* Sender) { SpinEdit1Change(Sender); };
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
 }

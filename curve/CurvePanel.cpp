@@ -6,6 +6,8 @@
 #include "platform/pointer/Pointer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 namespace {
 
@@ -13,9 +15,48 @@ constexpr ARGB OpaqueWhite = 0xFFFFFFFF;
 constexpr ARGB OpaqueRed = 0xFFFF0000;
 constexpr ARGB OpaqueBlack = 0xFF000000;
 
+// Two decimals, as the spin box's hundredths give them, and a point whatever the locale.
+std::string TensionText(float Tension)
+{
+    char Text[64];
+    const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, Tension, std::chars_format::fixed, 2);
+    return Error == std::errc() ? std::string(Text, End) : std::string();
+}
+
+std::string PointText(TPoint Point)
+{
+    return "(" + std::to_string(Point.X) + ", " + std::to_string(Point.Y) + ")";
+}
+
 } // namespace
 
-TMyPanel::TMyPanel(TComponent* AOwner) : TPanel(AOwner) {}
+TMyPanel::TMyPanel(TComponent* AOwner) : TPanel(AOwner)
+{
+    SetAccessibleRole(arPicture);
+    SetAccessibleName({.English = "closed curve", .Japanese = "閉じた曲線"});
+}
+
+TUserText TMyPanel::AccessibleDescription() const
+{
+    TUserText Text{.English = "tension " + TensionText(FCurveTension) + "; points",
+                   .Japanese = "張力 " + TensionText(FCurveTension) + "、点"};
+    for (int32_t I = 0; I < CurvePointCount; ++I) {
+        Text.English += (I == 0 ? " " : ", ") + PointText(CurvePoints[I]);
+        Text.Japanese += (I == 0 ? " " : "、") + PointText(CurvePoints[I]);
+    }
+    return Text;
+}
+
+std::vector<TAccessiblePart> TMyPanel::AccessibleParts() const
+{
+    std::vector<TAccessiblePart> Handles;
+    for (int32_t I = 0; I < CurvePointCount; ++I) {
+        const std::string Number = std::to_string(I + 1);
+        Handles.push_back({.Name = {.English = "point " + Number, .Japanese = "点 " + Number},
+                           .Bounds = HandleOutline(CurvePoints[I], FGrabSize)});
+    }
+    return Handles;
+}
 
 void TMyPanel::SetCurveTension(float Value)
 {

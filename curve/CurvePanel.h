@@ -4,6 +4,7 @@
 #include "platform/forms/Panel.h"
 
 #include <cstdint>
+#include <vector>
 
 class TMyPanel : public TPanel
 {
@@ -16,6 +17,11 @@ public:
     int32_t PointNumber() const { return FPointNumber; }
     bool MoveFlag() const { return FMoveFlag; }
     int32_t GrabSize() const { return FGrabSize; }
+
+    // What a screen reader says of the picture: the tension and where each point lies.
+    TUserText AccessibleDescription() const override;
+    // The handles in table order, each as far as its outline reaches, for a magnifier to follow.
+    std::vector<TAccessiblePart> AccessibleParts() const override;
 
 protected:
     void Paint() override;

@@ -22,3 +22,11 @@ constexpr TRect HandleHitRect(TPoint Point, int32_t GrabSize)
 {
     return SquareAround(Point, int64_t{GrabSize} + 1);
 }
+
+// Where a handle shows: its square and the outline round it, from g + 1 pixels before the point to g + 1
+// after it, both included; 11 × 11 while g is 4.
+constexpr TRect HandleOutline(TPoint Point, int32_t GrabSize)
+{
+    const TRect Reach = SquareAround(Point, int64_t{GrabSize} + 1);
+    return {Reach.Left, Reach.Top, Saturated(int64_t{Reach.Right} + 1), Saturated(int64_t{Reach.Bottom} + 1)};
+}

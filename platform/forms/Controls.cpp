@@ -1,6 +1,7 @@
 #include "platform/forms/Controls.h"
 
 #include "platform/drawing/DeviceContext.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Conversions.h"
 
 #include <QWidget>
@@ -69,6 +70,7 @@ TControl::TControl(TComponent* AOwner, TControlWidget* Widget)
     : TComponent(AOwner), FControlWidget(Widget), FWidget(Widget->Widget())
 {
     FControlWidget->FControl = this;
+    InstallAccessibleControls();
     FFont.OnChange = [this] {
         FParentFont = false;
         FontChanged();
@@ -251,6 +253,12 @@ void TControl::SetCaption(const std::string& Value)
         return;
     FCaption = Value;
     CaptionChanged();
+}
+
+void TControl::SetAccessibleName(const TUserText& Value)
+{
+    FAccessibleName = Value;
+    AnnounceNameChange(FWidget);
 }
 
 void TControl::SetVisible(bool Value)

@@ -12,6 +12,28 @@ class QWidget;
 class TControl;
 class TWinControl;
 
+// A text the program says to the user, in English and in Japanese: the user's locale picks which.
+struct TUserText
+{
+    std::string English;
+    std::string Japanese;
+};
+
+// What assistive technologies are told a control is. By default, what its kind is: a window, a panel, a
+// spin box.
+enum TAccessibleRole
+{
+    arDefault,
+    arPicture,
+};
+
+// A part of a control that a user can find and follow on the screen, such as a handle on a picture.
+struct TAccessiblePart
+{
+    TUserText Name;
+    TRect Bounds; // in the control's client pixels; what lies outside the control is cut off
+};
+
 // The toolkit's widget under a control. It knows its control from the moment the control takes it
 // until the control lets go of it, and hands the toolkit's events on to the control's operations.
 class TControlWidget
@@ -89,6 +111,17 @@ public:
 
     TPoint ClientToScreen(TPoint Point) const;
 
+    // What screen readers and magnifiers are told the control is and is called.
+    TAccessibleRole AccessibleRole() const { return FAccessibleRole; }
+    void SetAccessibleRole(TAccessibleRole Value) { FAccessibleRole = Value; }
+    const TUserText& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const TUserText& Value);
+    // What the control shows, in words, and the parts of it a user can find on the screen. Read whenever
+    // an assistive technology asks, and after each paint while one listens, so that a change is announced
+    // at most once a picture.
+    virtual TUserText AccessibleDescription() const { return {}; }
+    virtual std::vector<TAccessiblePart> AccessibleParts() const { return {}; }
+
     // The toolkit's widget underneath; for the layer only.
     QWidget* Widget() const { return FWidget; }
 
@@ -130,6 +163,8 @@ private:
     bool FParentFont = true;
     std::string FCaption;
     bool FVisible = true;
+    TAccessibleRole FAccessibleRole = arDefault;
+    TUserText FAccessibleName;
 };
 
 class TWinControl : public TControl

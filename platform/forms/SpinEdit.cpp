@@ -1,5 +1,6 @@
 #include "platform/forms/SpinEdit.h"
 
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Beep.h"
 #include "platform/forms/Conversions.h"
 #include "platform/forms/SpinText.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -32,10 +34,15 @@ class TSpinWidget final : public QAbstractSpinBox, public TControlWidget
 public:
     TSpinWidget()
     {
-        lineEdit()->setText(QStringLiteral("0"));
-        QObject::connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
-            if (auto* Spin = SpinEdit())
-                Spin->Change();
+        lineEdit()->setText(FShownText);
+        QObject::connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& Text) {
+            const QString Old = std::exchange(FShownText, Text);
+            auto* Spin = SpinEdit();
+            if (!Spin)
+                return;
+            // Told before the program's handler runs, so that a change it makes in turn is told after.
+            AnnounceSpinTextChange(this, Old, Text, Spin->Value());
+            Spin->Change();
         });
     }
 
@@ -104,6 +111,9 @@ protected:
 
 private:
     TSpinEdit* SpinEdit() const { return static_cast<TSpinEdit*>(Control()); }
+
+    // What assistive technologies were last told the text is.
+    QString FShownText = QStringLiteral("0");
 
     bool WouldChange(const TSpinEdit& Spin, int Steps) const
     {

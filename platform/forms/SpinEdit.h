@@ -46,6 +46,9 @@ public:
 
     TNotifyEvent OnChange;
 
+    // What a step adds or takes away.
+    static constexpr int Increment = 1;
+
 protected:
     // Raised on every change of the text, whatever made it.
     virtual void Change();
@@ -59,5 +62,4 @@ private:
 
     int FMinValue = 0;
     int FMaxValue = 0;
-    static constexpr int Increment = 1;
 };

@@ -1,4 +1,5 @@
 #include "platform/drawing/DeviceContext.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Widgets.h"
 
 #include <QMouseEvent>
@@ -65,6 +66,7 @@ TDisplayList TWindowWidget::Record()
     TDisplayList List(size());
     TDeviceContext DC{.Width = width(), .Height = height(), .Recording = &List};
     PaintControl(&DC);
+    AnnouncePaint(this);
     return List;
 }
 
