@@ -1,6 +1,7 @@
 #include "platform/forms/Form.h"
 
 #include "platform/forms/Conversions.h"
+#include "platform/forms/DesktopSize.h"
 #include "platform/forms/Widgets.h"
 
 #include <QGuiApplication>
@@ -42,16 +43,14 @@ TForm::TForm(TComponent* AOwner, const TFormDefinition& Definition)
     ReadFontDefinition(*Font(), Definition.Font);
     FPosition = Definition.Position;
     KeepWithinDesktop();
-    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, Widget(), [this] { KeepWithinDesktop(); });
-    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, Widget(), [this] { KeepWithinDesktop(); });
+    WatchDesktopSize(Widget(), [this] { KeepWithinDesktop(); });
 }
 
 // A window is never larger than the desktop, all screens together, as on the platform the program was
 // made for: beyond it there is nothing to see, and every paint would only cost more.
 void TForm::KeepWithinDesktop()
 {
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        Widget()->setMaximumSize(Screen->virtualSize());
+    Widget()->setMaximumSize(DesktopSize(*Widget()));
 }
 
 void TForm::AfterConstruction()
@@ -70,6 +69,9 @@ void TForm::VisibleChanging(bool Value)
     if (!Value || FShown)
         return;
     FShown = true;
+    // Its own window first, so that the cap is the size of the desktop that window is on.
+    Widget()->winId();
+    KeepWithinDesktop();
     PlaceOnFirstShow();
     if (!FActiveControl)
         FActiveControl = FirstTabStop();

@@ -12,6 +12,8 @@
 #include <clocale>
 #include <csignal>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
 
 using namespace Desktop;
 
@@ -56,6 +58,103 @@ QString TextOf(const TProperty& Property)
     return Result;
 }
 
+QSize RootSize()
+{
+    xcb_connection_t* C = Connection();
+    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
+    auto* Reply = xcb_get_geometry_reply(C, xcb_get_geometry(C, Root), nullptr);
+    const QSize Size = Reply ? QSize(Reply->width, Reply->height) : QSize();
+    std::free(Reply);
+    return Size;
+}
+
+// The screen's mode and size as RandR sets them, as when a monitor's resolution changes; true once the
+// server has it. The virtual framebuffer offers only the size it started with, so others are added.
+bool SetRootSize(QSize Size)
+{
+    const QString Name = QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height());
+    const QString Width = QString::number(Size.width()), Height = QString::number(Size.height());
+    Run(QStringLiteral("xrandr"),
+        {"--newmode", Name, "60", Width, Width, Width, Width, Height, Height, Height, Height});
+    Run(QStringLiteral("xrandr"), {"--addmode", "screen", Name});
+    Run(QStringLiteral("xrandr"), {"--output", "screen", "--mode", Name, "--fb", Name});
+    return WaitFor([Size] { return RootSize() == Size; }, 5000);
+}
+
+// Whether a window manager holds the window in a frame of its own.
+bool Framed(const QString& Window)
+{
+    xcb_connection_t* C = Connection();
+    auto* Tree = xcb_query_tree_reply(C, xcb_query_tree(C, xcb_window_t(Window.toUInt())), nullptr);
+    const bool InFrame = Tree && Tree->parent != Tree->root;
+    std::free(Tree);
+    return InFrame;
+}
+
+// A pointer of its own, driven through XTest on a connection whose client pointer it is: the second
+// user's mouse.
+class TSecondPointer
+{
+public:
+    TSecondPointer()
+    {
+        Run(QStringLiteral("xinput"), {"create-master", "second"});
+        FConnection = xcb_connect(nullptr, nullptr);
+        FDevice = DeviceNamed("second pointer");
+        if (FDevice)
+            xcb_input_xi_set_client_pointer(FConnection, XCB_NONE, *FDevice);
+        xcb_flush(FConnection);
+    }
+    ~TSecondPointer()
+    {
+        if (FDevice)
+            Button(false);
+        xcb_disconnect(FConnection);
+        Run(QStringLiteral("xinput"), {"remove-master", "second pointer"});
+    }
+    bool Usable() const { return FDevice.has_value(); }
+
+    QPoint MoveTo(QPoint To)
+    {
+        xcb_test_fake_input(FConnection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(), int16_t(To.x()),
+                            int16_t(To.y()), 0);
+        return Location();
+    }
+    void Button(bool Down)
+    {
+        xcb_test_fake_input(FConnection, Down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_flush(FConnection);
+    }
+    QPoint Location()
+    {
+        auto* Reply = xcb_input_xi_query_pointer_reply(
+            FConnection, xcb_input_xi_query_pointer(FConnection, Root(), *FDevice), nullptr);
+        const QPoint At = Reply ? QPoint(Reply->root_x >> 16, Reply->root_y >> 16) : QPoint(-1, -1);
+        std::free(Reply);
+        return At;
+    }
+
+private:
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root; }
+    std::optional<xcb_input_device_id_t> DeviceNamed(const char* Name)
+    {
+        auto* Devices = xcb_input_xi_query_device_reply(
+            FConnection, xcb_input_xi_query_device(FConnection, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+        std::optional<xcb_input_device_id_t> Found;
+        for (auto It = xcb_input_xi_query_device_infos_iterator(Devices); Devices && It.rem;
+             xcb_input_xi_device_info_next(&It))
+            if (QByteArray(xcb_input_xi_device_info_name(It.data),
+                           xcb_input_xi_device_info_name_length(It.data)) == Name)
+                Found = It.data->deviceid;
+        std::free(Devices);
+        return Found;
+    }
+
+    xcb_connection_t* FConnection;
+    std::optional<xcb_input_device_id_t> FDevice;
+};
+
 } // namespace
 
 class TestFaults : public QObject
@@ -63,6 +162,7 @@ class TestFaults : public QObject
     Q_OBJECT
 
     TProgram Program;
+    QSize StartRoot; // the screen's size as the suite's server starts
 
     // The program's window, moved wholly onto the screen and made at least as large as Size and as it
     // opens, so that all of every panel it had can be read.
@@ -78,11 +178,181 @@ class TestFaults : public QObject
     }
 
 private slots:
+    void initTestCase() { StartRoot = RootSize(); }
+
     void cleanup()
     {
         for (const char* Button : {"1", "2", "3", "8", "9"})
             Xdotool({"mouseup", Button});
         Program.Stop();
+        if (RootSize() != StartRoot)
+            QVERIFY(SetRootSize(StartRoot));
+    }
+
+    // The screen changes size through RandR before or during a drag: the pointer is held to the panel as
+    // it lies on the screen as it is then, and the window's size cap is the new screen's size. Grown
+    // screens start smaller: a virtual framebuffer cannot grow past the size it started with.
+    void theScreenChangingSize_data()
+    {
+        QTest::addColumn<QSize>("before");
+        QTest::addColumn<QSize>("after");
+        QTest::addColumn<bool>("duringTheDrag");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("grown before the drag")
+            << QSize(1024, 768) << StartRoot << false << QRect(900, 600, 364, 337);
+        QTest::newRow("grown during the drag")
+            << QSize(1024, 768) << StartRoot << true << QRect(900, 600, 364, 337);
+        QTest::newRow("shrunk before the drag")
+            << StartRoot << QSize(1024, 768) << false << QRect(458, 343, 364, 337);
+        QTest::newRow("shrunk during the drag")
+            << StartRoot << QSize(1024, 768) << true << QRect(800, 600, 364, 337);
+    }
+
+    void theScreenChangingSize()
+    {
+        QFETCH(QSize, before);
+        QFETCH(QSize, after);
+        QFETCH(bool, duringTheDrag);
+        QFETCH(QRect, window);
+        QVERIFY(SetRootSize(before));
+        QVERIFY(Program.Start());
+        if (!duringTheDrag)
+            QVERIFY(SetRootSize(after));
+        QVERIFY(Program.GrabHandle({150, 50}));
+        if (duringTheDrag)
+            QVERIFY(SetRootSize(after));
+        QVERIFY(Program.Configure(window));
+        const QRect Screen(QPoint(0, 0), after);
+        const QRect Reachable = Program.PanelOnScreen() & Screen;
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Reachable.bottomRight(); }, 5000));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Reachable.topLeft());
+        QCOMPARE(MoveMouseTo(Screen.topRight()), Reachable.topRight());
+        Xdotool({"mouseup", "1"});
+        QCOMPARE(MoveMouseTo(Screen.bottomRight()), Screen.bottomRight());
+
+        Xdotool({"windowsize", Program.Window, "30000", "30000"});
+        QVERIFY(WaitFor([&] { return WindowGeometry(Program.Window).size() != window.size(); }));
+        QTest::qWait(300);
+        const QSize Capped = WindowGeometry(Program.Window).size();
+        QVERIFY2(Capped == after ||
+                     (WindowManagerRuns() && Capped.width() <= after.width() &&
+                      Capped.height() <= after.height() && Capped.width() > after.width() - 50),
+                 qPrintable(QStringLiteral("%1x%2").arg(Capped.width()).arg(Capped.height())));
+    }
+
+    // A window manager that starts mid-drag takes the window into its frame, and the server drops the
+    // program's grab: the drag ends with the button's release, and the next drag holds the pointer
+    // again. The same when the window manager is killed and started once more.
+    void aWindowManagerComingAndGoingMidDrag()
+    {
+        if (WindowManagerRuns())
+            QSKIP("the screen has a window manager of its own");
+        QTemporaryDir Home;
+        QProcess Manager;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("HOME", Home.path());
+        Manager.setProcessEnvironment(Environment);
+        QVERIFY(Program.Start());
+        // Each drag holds the pointer to the panel, and leaves its point at Rest for the next one.
+        const QPoint Rest(200, 150);
+        const auto Drag = [this, Rest](QPoint Handle) {
+            QVERIFY(Program.Settle());
+            QVERIFY(Program.GrabHandle(Handle));
+            const QRect Panel = Program.PanelOnScreen();
+            QCOMPARE(MoveMouseTo({0, 0}), Panel.topLeft());
+            QCOMPARE(MoveMouseTo({3000, 3000}), Panel.bottomRight());
+            MoveMouseTo(Panel.topLeft() + Rest);
+        };
+        const auto Up = [] {
+            QTest::qWait(300);
+            Xdotool({"mouseup", "1"});
+            QVERIFY(WaitFor([] { return MoveMouseTo({0, 0}) == QPoint(0, 0); }, 5000));
+        };
+        Drag({150, 50});
+        Up();
+        for (int Round = 0; Round < 2; ++Round) {
+            Drag(Rest);
+            Manager.start(QStringLiteral("openbox"), {"--sm-disable"});
+            QVERIFY(Manager.waitForStarted());
+            QVERIFY(WaitFor([this] { return Framed(Program.Window); }));
+            Up();
+            QVERIFY(!QTest::currentTestFailed());
+            Drag(Rest);
+            Manager.kill();
+            Manager.waitForFinished();
+            QVERIFY(WaitFor([this] { return !Framed(Program.Window); }));
+            Up();
+            QVERIFY(!QTest::currentTestFailed());
+            Drag(Rest);
+            Up();
+            QVERIFY(!QTest::currentTestFailed());
+        }
+    }
+
+    // With two pointers, the one that pressed is held to the panel and the other stays free.
+    void twoPointers_data()
+    {
+        QTest::addColumn<bool>("secondPresses");
+        QTest::newRow("the second pointer presses") << true;
+        QTest::newRow("the core pointer presses") << false;
+    }
+
+    void twoPointers()
+    {
+        QFETCH(bool, secondPresses);
+        TSecondPointer Second;
+        QVERIFY(Second.Usable());
+        QVERIFY(Program.Start());
+        const QRect Panel = Program.PanelOnScreen();
+        const QPoint Handle = Panel.topLeft() + QPoint(150, 50);
+        const QImage Before = Program.Panel();
+        // The other pointer rests inside the panel, where a confinement of the wrong one would not show.
+        if (secondPresses) {
+            MoveMouseTo(Panel.center());
+            Second.MoveTo(Handle);
+            Second.Button(true);
+            Second.MoveTo(Handle + QPoint(1, 1));
+        } else {
+            Second.MoveTo(Panel.center());
+            MoveMouseTo(Handle);
+            Xdotool({"mousedown", "1"});
+            MoveMouseTo(Handle + QPoint(1, 1));
+        }
+        QVERIFY(WaitFor([&] { return Program.Panel() != Before; }));
+        const auto MovePressing = [&](QPoint To) {
+            return secondPresses ? Second.MoveTo(To) : MoveMouseTo(To);
+        };
+        const auto MoveOther = [&](QPoint To) { return secondPresses ? MoveMouseTo(To) : Second.MoveTo(To); };
+        QCOMPARE(MovePressing({0, 0}), Panel.topLeft());
+        QCOMPARE(MoveOther({0, 0}), QPoint(0, 0));
+        QCOMPARE(MovePressing({3000, 3000}), Panel.bottomRight());
+        QCOMPARE(MoveOther({3000, 3000}),
+                 RootSize().isValid() ? QPoint(RootSize().width() - 1, RootSize().height() - 1) : QPoint());
+        QVERIFY(
+            WaitFor([&] { return Program.Panel().pixel(Panel.width() - 1, Panel.height() - 1) == Black; }));
+        if (secondPresses)
+            Second.Button(false);
+        else
+            Xdotool({"mouseup", "1"});
+        QVERIFY(WaitFor([&] { return MovePressing({0, 0}) == QPoint(0, 0); }, 5000));
+    }
+
+    // Moved wholly off the screen mid-drag, the panel holds the pointer nowhere; back on it, it holds it
+    // again where it is now.
+    void aWindowMovedWhollyOffTheScreenAndBack()
+    {
+        if (WindowManagerRuns())
+            QSKIP("the window manager keeps windows on the screen");
+        QVERIFY(Program.Start());
+        QVERIFY(Program.GrabHandle({150, 50}));
+        const QRect Screen(QPoint(0, 0), RootSize());
+        QVERIFY(Program.Configure(QRect(-1000, -1000, 364, 337)));
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Screen.bottomRight(); }, 5000));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Screen.topLeft());
+        QVERIFY(Program.Configure(QRect(300, 200, 364, 337)));
+        const QRect Panel = Program.PanelOnScreen();
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Panel.bottomRight(); }, 5000));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Panel.topLeft());
     }
 
     void killedMidDragTheProgramFreesThePointer()
@@ -245,14 +515,18 @@ private slots:
     {
         QVERIFY(Program.Start());
         QVERIFY(Program.GrabHandle({250, 150}));
-        GrabPointer();
+        QVERIFY(!GrabPointer());
         const QRect Screen = ScreenGeometry();
         const QRect Panel = Program.PanelOnScreen();
+        // The refused grab lifted the server's confinement: the first move far away may get out, and
+        // brings the pointer back inside at once; from then on it is held again.
+        MoveMouseTo(Screen.topLeft());
+        QVERIFY(WaitFor([&] { return Panel.contains(MouseLocation()); }, 5000));
         for (QPoint Target :
              {Screen.topLeft(), Screen.bottomRight(), Panel.topLeft() - QPoint(30, 30),
               Panel.bottomRight() + QPoint(40, 40), QPoint(Panel.center().x(), Screen.bottom()),
               QPoint(Screen.right(), Panel.center().y())})
-            MoveMouseTo(Target);
+            QVERIFY(Panel.contains(MoveMouseTo(Target)));
         Xdotool({"mouseup", "1"});
         QVERIFY(Program.Settle());
         const HandleFinder::TReading Reading = ReadHandles(Program.Panel());
