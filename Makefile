@@ -93,6 +93,9 @@ clean:
 # and check the package install with the rest.
 PACKAGING_PACKAGES := dpkg-dev file help2man librsvg2-bin desktop-file-utils appstream lintian
 DEBIAN_PACKAGES += $(PACKAGING_PACKAGES)
+# The fault suite changes the screen's size through RandR and adds a second pointer.
+SCREEN_TEST_PACKAGES := x11-xserver-utils xinput
+DEBIAN_PACKAGES += $(SCREEN_TEST_PACKAGES)
 
 .PHONY: package screenshot
 
