@@ -96,6 +96,10 @@ DEBIAN_PACKAGES += $(PACKAGING_PACKAGES)
 # The fault suite changes the screen's size through RandR and adds a second pointer.
 SCREEN_TEST_PACKAGES := x11-xserver-utils xinput
 DEBIAN_PACKAGES += $(SCREEN_TEST_PACKAGES)
+# The accessibility suite reads the program as a screen reader does: AT-SPI's buses and registry on a
+# session bus of its own, and the AT-SPI client library.
+ACCESSIBILITY_PACKAGES := at-spi2-core dbus-daemon dbus-bin libatspi2.0-dev
+DEBIAN_PACKAGES += $(ACCESSIBILITY_PACKAGES)
 
 .PHONY: package screenshot
 
