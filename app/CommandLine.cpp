@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/forms/ToolkitOptions.h"
+
 #include <ostream>
 #include <string_view>
 
@@ -16,10 +18,9 @@ constexpr std::string_view Help =
     "  -h, --help              display this help and exit\n"
     "      --version           output version information and exit\n"
     "\n"
-    "The options of the Qt toolkit work as in every Qt program, among them:\n"
-    "  -platform NAME          the windowing system to use: xcb, wayland or offscreen\n"
-    "  -display DISPLAY        the X server to open the window on\n"
-    "  -style STYLE            the style of the controls, such as Fusion\n"
+    "The options of the Qt toolkit work as in every Qt program, among them:\n";
+
+constexpr std::string_view HelpEnd =
     "\n"
     "Without options the window opens on the desktop the program was started from.\n";
 
@@ -28,65 +29,6 @@ constexpr std::string_view Version = "closed-curve " CLOSED_CURVE_VERSION "\n"
                                      "License MIT: <https://opensource.org/license/mit>.\n"
                                      "This is free software: you are free to change and redistribute it.\n"
                                      "There is NO WARRANTY, to the extent permitted by law.\n";
-
-enum class TValue
-{
-    None,
-    Next,        // -style Fusion
-    NextOrJoined // -style Fusion or -style=Fusion
-};
-
-struct TToolkitOption
-{
-    std::string_view Name;
-    TValue Value;
-};
-
-// Those of Qt's application objects and of its X11 platform, as they read them: each also with two
-// leading dashes, and joined to its value by '=' only where Qt takes it so.
-constexpr TToolkitOption ToolkitOptions[] = {
-    {"-platform", TValue::Next},
-    {"-platformpluginpath", TValue::Next},
-    {"-platformtheme", TValue::Next},
-    {"-plugin", TValue::Next},
-    {"-qwindowgeometry", TValue::Next},
-    {"-qwindowicon", TValue::Next},
-    {"-qwindowtitle", TValue::Next},
-    {"-geometry", TValue::Next},
-    {"-title", TValue::Next},
-    {"-icon", TValue::Next},
-    {"-session", TValue::Next},
-    {"-reverse", TValue::None},
-    {"-qmljsdebugger", TValue::NextOrJoined},
-    {"-style", TValue::NextOrJoined},
-    {"-stylesheet", TValue::NextOrJoined},
-    {"-widgetcount", TValue::None},
-    {"-display", TValue::Next},
-    {"-name", TValue::Next},
-    {"-visual", TValue::Next},
-    {"-nograb", TValue::None},
-    {"-dograb", TValue::None},
-};
-
-struct TToolkitMatch
-{
-    const TToolkitOption* Option = nullptr;
-    bool Joined = false;
-};
-
-TToolkitMatch FindToolkitOption(std::string_view Argument)
-{
-    if (Argument.starts_with("--"))
-        Argument.remove_prefix(1);
-    for (const TToolkitOption& Option : ToolkitOptions) {
-        if (Argument == Option.Name)
-            return {&Option, false};
-        if (Option.Value == TValue::NextOrJoined && Argument.starts_with(Option.Name) &&
-            Argument.substr(Option.Name.size()).starts_with('='))
-            return {&Option, true};
-    }
-    return {};
-}
 
 int Refuse(std::ostream& Err, std::string_view Problem, std::string_view Argument)
 {
@@ -102,19 +44,25 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, std::ostre
     for (int I = 1; I < argc; ++I) {
         const std::string_view Argument = argv[I];
         if (Argument == "--help" || Argument == "-h") {
-            Out << Usage << Help;
+            Out << Usage << Help << ToolkitOptionsHelp << HelpEnd;
             return 0;
         }
         if (Argument == "--version") {
             Out << Version;
             return 0;
         }
+        if (Argument == "--") {
+            // The end of the options: what follows could only be arguments, and the program takes none.
+            if (I + 1 < argc)
+                return Refuse(Err, "unexpected argument", argv[I + 1]);
+            break;
+        }
         if (!Argument.starts_with('-') || Argument == "-")
             return Refuse(Err, "unexpected argument", Argument);
-        const TToolkitMatch Match = FindToolkitOption(Argument);
-        if (!Match.Option)
+        const TToolkitOption Option = ToolkitOption(Argument);
+        if (Option == TToolkitOption::None)
             return Refuse(Err, "unrecognized option", Argument);
-        if (Match.Option->Value == TValue::None || Match.Joined)
+        if (Option == TToolkitOption::Complete)
             continue;
         if (I + 1 == argc)
             return Refuse(Err, "missing value after option", Argument);

@@ -1,6 +1,7 @@
 // The command line as a user types it: what goes on to the window, what is answered, and what is refused.
 
 #include "app/CommandLine.h"
+#include "platform/forms/ToolkitOptions.h"
 
 #include <QTest>
 #include <sstream>
@@ -43,6 +44,10 @@ private slots:
                                  << OpensTheWindow << "";
         QTest::newRow("a value like an option")
             << QStringList{"-qwindowtitle", "--version"} << OpensTheWindow << "";
+        QTest::newRow("the end of the options") << QStringList{"--"} << OpensTheWindow << "";
+        QTest::newRow("the end after Qt's options")
+            << QStringList{"-platform", "xcb", "--"} << OpensTheWindow << "";
+        QTest::newRow("the end as a value") << QStringList{"-qwindowtitle", "--"} << OpensTheWindow << "";
 
         QTest::newRow("help") << QStringList{"--help"} << 0 << Usage;
         QTest::newRow("help, short") << QStringList{"-h"} << 0 << Usage;
@@ -69,6 +74,60 @@ private slots:
         QTest::newRow("a file") << QStringList{"curve.svg"} << 2
                                 << "closed-curve: unexpected argument 'curve.svg'";
         QTest::newRow("a lone dash") << QStringList{"-"} << 2 << "closed-curve: unexpected argument '-'";
+        QTest::newRow("an argument after the end")
+            << QStringList{"--", "curve.svg"} << 2 << "closed-curve: unexpected argument 'curve.svg'";
+        QTest::newRow("help after the end")
+            << QStringList{"--", "--help"} << 2 << "closed-curve: unexpected argument '--help'";
+        QTest::newRow("a Qt option after the end")
+            << QStringList{"--", "-platform", "xcb"} << 2 << "closed-curve: unexpected argument '-platform'";
+        QTest::newRow("the end twice")
+            << QStringList{"--", "--"} << 2 << "closed-curve: unexpected argument '--'";
+    }
+
+    // What the toolkit will read for -platform and -display, which the no-display line names.
+    void toolkitOptionValues_data()
+    {
+        QTest::addColumn<QStringList>("Arguments");
+        QTest::addColumn<QString>("Platform"); // "-" for none
+        QTest::addColumn<QString>("Display");
+
+        QTest::newRow("none") << QStringList{} << "-"
+                              << "-";
+        QTest::newRow("both") << QStringList{"-platform", "xcb", "-display", ":7"} << "xcb"
+                              << ":7";
+        QTest::newRow("two dashes") << QStringList{"--platform", "wayland", "--display", ":8"} << "wayland"
+                                    << ":8";
+        QTest::newRow("the last one") << QStringList{"-display", ":1", "-display", ":2"} << "-"
+                                      << ":2";
+        QTest::newRow("a value, not an option")
+            << QStringList{"-qwindowtitle", "-display", "-platform", "xcb"} << "xcb"
+            << "-";
+        QTest::newRow("after a flag") << QStringList{"-reverse", "-display", ":3"} << "-"
+                                      << ":3";
+        QTest::newRow("a value missing") << QStringList{"-display"} << "-"
+                                         << "-";
+        QTest::newRow("after the end") << QStringList{"--", "-display", ":4"} << "-"
+                                       << "-";
+    }
+
+    void toolkitOptionValues()
+    {
+        QFETCH(QStringList, Arguments);
+        QFETCH(QString, Platform);
+        QFETCH(QString, Display);
+        std::vector<std::string> Texts{"closed-curve"};
+        for (const QString& Argument : Arguments)
+            Texts.push_back(Argument.toStdString());
+        std::vector<const char*> Argv;
+        for (const std::string& Text : Texts)
+            Argv.push_back(Text.c_str());
+        const auto Read = [&](std::string_view Name) {
+            const std::optional<std::string_view> Value =
+                ToolkitOptionValue(int(Argv.size()), Argv.data(), Name);
+            return Value ? QString::fromUtf8(Value->data(), qsizetype(Value->size())) : QStringLiteral("-");
+        };
+        QCOMPARE(Read("-platform"), Platform);
+        QCOMPARE(Read("-display"), Display);
     }
 
     void answers()

@@ -1,6 +1,7 @@
 #include "platform/forms/Application.h"
 
 #include "platform/drawing/GdiPlus.h"
+#include "platform/forms/NoDisplay.h"
 
 #include <QApplication>
 #include <QFont>
@@ -41,14 +42,6 @@ void KeepDevicePixels()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
-QString Described(const char* Name)
-{
-    const QByteArray Value = qgetenv(Name);
-    return Value.isEmpty()
-               ? QStringLiteral("%1 not set").arg(QLatin1String(Name))
-               : QStringLiteral("%1=\"%2\"").arg(QLatin1String(Name), QString::fromLocal8Bit(Value));
-}
-
 // What Qt says while it looks for a display is held back: if no display can be opened, one line that
 // says so replaces it all, and the program ends with status 1 instead of aborting.
 struct TMessage
@@ -61,6 +54,7 @@ struct TMessage
     QString Text;
 };
 std::vector<TMessage> HeldMessages;
+TAskedDisplay Asked;
 
 void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
 {
@@ -68,9 +62,11 @@ void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QStrin
         HeldMessages.push_back({Type, Context.file, Context.line, Context.function, Context.category, Text});
         return;
     }
-    const QString Line =
-        QStringLiteral("closed-curve: no display could be opened (%1, %2, %3)\n")
-            .arg(Described("QT_QPA_PLATFORM"), Described("WAYLAND_DISPLAY"), Described("DISPLAY"));
+    QStringList Said;
+    for (const TMessage& Message : HeldMessages)
+        Said << Message.Text;
+    Said << Text;
+    const QString Line = NoDisplayLine(Asked, Said);
     std::fputs(Line.toLocal8Bit().constData(), stderr);
     std::_Exit(1);
 }
@@ -86,6 +82,7 @@ void KeepCharactersUtf8()
 
 std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
 {
+    Asked = AskedDisplay(argc, argv);
     const QtMessageHandler Previous = qInstallMessageHandler(HoldMessage);
     auto Toolkit = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(Previous);
