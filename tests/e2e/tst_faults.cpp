@@ -6,6 +6,7 @@
 #include "Desktop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -335,6 +336,70 @@ private slots:
         else
             Xdotool({"mouseup", "1"});
         QVERIFY(WaitFor([&] { return MovePressing({0, 0}) == QPoint(0, 0); }, 5000));
+    }
+
+    // On the second screen of an X server with two, the pointer is held to the panel on that screen.
+    void onTheSecondOfTwoScreens()
+    {
+        QProcess Server;
+        QTemporaryDir Folder;
+        const QString DisplayFile = Folder.filePath("display");
+        Server.setStandardOutputFile(DisplayFile);
+        Server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-screen",
+                                              "1", "1280x1024x24", "-nolisten", "tcp"});
+        QVERIFY(Server.waitForStarted());
+        const auto Number = [&] {
+            QFile File(DisplayFile);
+            return File.open(QIODevice::ReadOnly) ? QString::fromLatin1(File.readAll()).trimmed() : QString();
+        };
+        QVERIFY(WaitFor([&] { return !Number().isEmpty(); }));
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("DISPLAY", QStringLiteral(":%1.1").arg(Number()));
+        const auto Location = [&] {
+            QMap<QString, int> Values;
+            for (const QString& Line : Xdotool({"getmouselocation", "--shell"}, Environment).split('\n'))
+                if (const QStringList Pair = Line.split('='); Pair.size() == 2)
+                    Values[Pair[0]] = Pair[1].toInt();
+            return std::pair(Values["SCREEN"], QPoint(Values["X"], Values["Y"]));
+        };
+        const auto MoveTo = [&](QPoint To) {
+            Xdotool({"mousemove", "--screen", "1", QString::number(To.x()), QString::number(To.y())},
+                    Environment);
+            return Location();
+        };
+
+        // Its picture is on a screen the suite does not look at: the window found, it is given a moment.
+        Program.Process.setProcessEnvironment(Environment);
+        Program.Process.start(ProgramPath(), {});
+        QVERIFY(Program.Process.waitForStarted());
+        const QStringList Search = {"search", "--onlyvisible", "--pid",
+                                    QString::number(Program.Process.processId())};
+        QVERIFY(WaitFor([&] {
+            Program.Window = Xdotool(Search, Environment).split('\n').last();
+            return !Program.Window.isEmpty();
+        }));
+        QTest::qWait(500);
+        const QRect Client = [&] {
+            QMap<QString, int> Values;
+            for (const QString& Line :
+                 Xdotool({"getwindowgeometry", "--shell", Program.Window}, Environment).split('\n'))
+                if (const QStringList Pair = Line.split('='); Pair.size() == 2)
+                    Values[Pair[0]] = Pair[1].toInt();
+            return QRect(Values["X"], Values["Y"], Values["WIDTH"], Values["HEIGHT"]);
+        }();
+        QCOMPARE(Client.size(), QSize(364, 337));
+        const QRect Panel(Client.topLeft() + PanelOrigin, PanelSize);
+        const QPoint Handle = Panel.topLeft() + QPoint(150, 50);
+        MoveTo(Handle);
+        Xdotool({"mousedown", "1"}, Environment);
+        MoveTo(Handle + QPoint(1, 1));
+        QVERIFY(WaitFor([&] { return MoveTo({0, 0}) == std::pair(1, Panel.topLeft()); }, 5000));
+        QCOMPARE(MoveTo({1279, 1023}), std::pair(1, Panel.bottomRight()));
+        Xdotool({"mouseup", "1"}, Environment);
+        QVERIFY(WaitFor([&] { return MoveTo({0, 0}) == std::pair(1, QPoint(0, 0)); }, 5000));
+        Program.Stop();
+        Server.terminate();
+        Server.waitForFinished();
     }
 
     // Moved wholly off the screen mid-drag, the panel holds the pointer nowhere; back on it, it holds it
