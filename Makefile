@@ -5,14 +5,20 @@ JOBS       ?= $(shell nproc)
 # Warnings stop the program's and the tests' builds, so that none creeps in unseen.
 WERROR     ?= ON
 
-# Debian packages the build, the tests and the program need; clang and its runtimes for the sanitizer
-# build and the fuzzers, llvm for readable stack traces in their reports.
-DEBIAN_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libx11-dev \
-                   fonts-ipafont-gothic xvfb xdotool x11-utils openbox \
-                   qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libxkbcommon-dev sway grim \
+# Debian packages that building and running the program need: the compiler and build tools, Qt with its
+# Wayland platform, the X11 and Wayland client headers the pointer's confinement uses, and the Japanese
+# face the window's controls use. `make build` and `make run` install these alone.
+PROGRAM_PACKAGES := g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev libxcb-xinput-dev \
+                    libwayland-dev wayland-protocols qt6-wayland fonts-ipafont-gothic
+
+# And everything else, which `make test` installs: the X and Wayland servers the suites drive the program
+# in, with their tools; clang and its runtimes for the sanitizer build and the fuzzers, llvm for readable
+# stack traces in their reports. Each `+=` below adds more of these.
+DEBIAN_PACKAGES := $(PROGRAM_PACKAGES) libxcb-xtest0-dev libx11-dev libxkbcommon-dev \
+                   xvfb xdotool x11-utils openbox sway grim \
                    clang libclang-rt-14-dev llvm
 
-.PHONY: all deps configure build run test asan fuzz bench clean
+.PHONY: all deps program-deps configure build run test test-build asan fuzz bench clean
 BENCH_DIR  ?= build-bench
 ASAN_DIR   ?= build-asan
 # How long `make fuzz` runs each fuzz target; `make test` gives each about 20 seconds.
@@ -23,20 +29,33 @@ all: build
 deps:
 	@./tools/install-deps $(DEBIAN_PACKAGES)
 
-$(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCLOSED_CURVE_WERROR=$(WERROR)
+program-deps:
+	@./tools/install-deps $(PROGRAM_PACKAGES)
 
-configure: deps $(BUILD_DIR)/build.ninja
+CONFIGURE := cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCLOSED_CURVE_WERROR=$(WERROR)
 
+# A folder `make build` makes is for the program alone: no tests and no package, and none of their tools.
+$(BUILD_DIR)/build.ninja: | program-deps
+	$(CONFIGURE) -DCLOSED_CURVE_TESTS=OFF -DCLOSED_CURVE_PACKAGE=OFF
+
+configure: program-deps $(BUILD_DIR)/build.ninja
+
+# Only the program, whatever else the folder was configured for.
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target closed-curve
 
 run: build
 	$(BUILD_DIR)/bin/closed-curve
 
+# Everything in the plain build: the program, the suites, and the package's parts. CMake keeps what the
+# folder already has and adds the rest.
+test-build: deps
+	$(CONFIGURE) -DCLOSED_CURVE_TESTS=ON -DCLOSED_CURVE_PACKAGE=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
 # The plain build's suites, then the same suites, the end-to-end one included, under AddressSanitizer
 # and UndefinedBehaviorSanitizer, with each fuzz target replaying its corpus and fuzzing for a while.
-test: build asan
+test: test-build asan
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
@@ -103,9 +122,9 @@ DEBIAN_PACKAGES += $(ACCESSIBILITY_PACKAGES)
 
 .PHONY: package screenshot
 
-package: build
+package: test-build
 	cmake --build $(BUILD_DIR) --target package
 
-screenshot: build
+screenshot: deps build
 	@./tools/install-deps imagemagick
 	tests/e2e/with-xvfb packaging/take-screenshot $(BUILD_DIR)/bin/closed-curve packaging/screenshot.png
