@@ -5,6 +5,7 @@
 #include <cstring>
 #include <poll.h>
 #include <stdexcept>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 namespace {
@@ -189,6 +190,41 @@ TRectangle TXSession::Geometry(xcb_window_t Window)
     if (!Origin)
         return {};
     return {Origin->dst_x, Origin->dst_y, Reply->width, Reply->height};
+}
+
+int TXSession::ScreenWidth()
+{
+    auto* Reply = xcb_get_geometry_reply(FC, xcb_get_geometry(FC, FScreen->root), nullptr);
+    const int Width = Reply ? Reply->width : FScreen->width_in_pixels;
+    std::free(Reply);
+    return Width;
+}
+
+int TXSession::ScreenHeight()
+{
+    auto* Reply = xcb_get_geometry_reply(FC, xcb_get_geometry(FC, FScreen->root), nullptr);
+    const int Height = Reply ? Reply->height : FScreen->height_in_pixels;
+    std::free(Reply);
+    return Height;
+}
+
+// XTest input and core pointer requests go through the client pointer.
+bool TXSession::UsePointer(const std::string& Name)
+{
+    auto* Devices = xcb_input_xi_query_device_reply(
+        FC, xcb_input_xi_query_device(FC, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+    bool Found = false;
+    for (auto It = xcb_input_xi_query_device_infos_iterator(Devices); Devices && It.rem;
+         xcb_input_xi_device_info_next(&It))
+        if (It.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER &&
+            std::string(xcb_input_xi_device_info_name(It.data),
+                        size_t(xcb_input_xi_device_info_name_length(It.data))) == Name) {
+            xcb_input_xi_set_client_pointer(FC, XCB_NONE, It.data->deviceid);
+            Found = true;
+        }
+    std::free(Devices);
+    xcb_flush(FC);
+    return Found;
 }
 
 void TXSession::FakeInput(uint8_t Type, uint8_t Detail, int X, int Y)

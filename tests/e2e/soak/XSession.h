@@ -69,8 +69,13 @@ public:
     TXSession(const TXSession&) = delete;
     TXSession& operator=(const TXSession&) = delete;
 
-    int ScreenWidth() const { return FScreen->width_in_pixels; }
-    int ScreenHeight() const { return FScreen->height_in_pixels; }
+    // The screen as large as it is now: RandR changes it.
+    int ScreenWidth();
+    int ScreenHeight();
+
+    // The master pointer that our pointer input and queries act on from now on; by name ("Virtual core
+    // pointer", or one that xinput create-master made). False where there is none of that name.
+    bool UsePointer(const std::string& Name);
 
     // The mapped top-level window whose title starts with Prefix, or none.
     xcb_window_t FindWindow(const std::string& Prefix);

@@ -1,6 +1,7 @@
 // A long random session with the real program, as a restless user and a busy desktop would give it:
 // moves, presses of every button, drags during which the window moves, changes size, disappears or
-// another client asks for the pointer, typing and pasting into the spin box. After each episode, with
+// another client asks for the pointer, the screen changes size, a second pointer presses and moves, or
+// a window manager starts or is killed, typing and pasting into the spin box. After each episode, with
 // every button up, the program must still answer, the pointer must be free, and every handle must be
 // found inside the panel and still follow a drag.
 //
@@ -14,6 +15,7 @@
 #include "XSession.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +24,11 @@
 #include <map>
 #include <random>
 #include <set>
+#include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +95,7 @@ public:
         }
         FGeometry = FX.Geometry(FWindow);
         Log("window " + std::to_string(FWindow) + " shown");
+        PrepareTheDesktop();
         Check();
     }
 
@@ -106,6 +112,9 @@ public:
     // The program closed as a window manager closes it, and everything it wrote looked at.
     void Finish()
     {
+        StopTheWindowManager();
+        if (!FWindowManagerHome.empty())
+            Shell("rm -rf " + FWindowManagerHome);
         FX.AskToClose(FWindow);
         const int Status = FProgram.WaitForExit(FPatience);
         CheckErrorOutput();
@@ -233,8 +242,14 @@ private:
                 MoveTheWindow();
             else if (Roll < 93)
                 ResizeTheWindow();
-            else if (Roll < 96)
+            else if (Roll < 95)
                 TryToGrab();
+            else if (Roll < 96)
+                ResizeTheScreen();
+            else if (Roll < 97)
+                SecondPointer();
+            else if (Roll < 98)
+                WindowManagerComesOrGoes();
             else
                 Pause();
         }
@@ -350,6 +365,12 @@ private:
                 Click();
             else if (Roll < 94)
                 HideAndShow();
+            else if (Roll < 96)
+                ResizeTheScreen();
+            else if (Roll < 97)
+                SecondPointer();
+            else if (Roll < 98)
+                WindowManagerComesOrGoes();
             else
                 Pause();
         }
@@ -521,6 +542,101 @@ private:
         AfterAction();
     }
 
+    // The screen's sizes through RandR, as when a monitor's resolution changes: the one it starts with
+    // and two smaller ones, which the virtual framebuffer is taught first.
+    void PrepareTheDesktop()
+    {
+        FScreenModes = {std::to_string(FX.ScreenWidth()) + "x" + std::to_string(FX.ScreenHeight())};
+        for (const auto& [Width, Height] : {std::pair(1024, 768), std::pair(800, 600)}) {
+            const std::string W = std::to_string(Width), H = std::to_string(Height), Name = W + "x" + H;
+            Shell("xrandr --newmode " + Name + " 60 " + W + " " + W + " " + W + " " + W + " " + H + " " + H +
+                  " " + H + " " + H);
+            Shell("xrandr --addmode screen " + Name);
+            FScreenModes.push_back(Name);
+        }
+        Shell("xinput create-master soak");
+        if (!FX.UsePointer("soak pointer"))
+            throw TFailure("xinput made no second pointer");
+        FX.UsePointer("Virtual core pointer");
+        char Folder[] = "/tmp/closed-curve-soak-XXXXXX";
+        if (!mkdtemp(Folder))
+            throw TFailure("no folder for the window manager");
+        FWindowManagerHome = Folder;
+        // No bindings at all: a press on the desktop opens no menu that would hold the pointer.
+        std::ofstream(FWindowManagerHome + "/rc.xml")
+            << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"/>\n";
+    }
+
+    static void Shell(const std::string& Command)
+    {
+        if (std::system((Command + " >/dev/null 2>&1").c_str()) == -1)
+            throw TFailure("could not run " + Command);
+    }
+
+    void ResizeTheScreen()
+    {
+        const std::string& Mode = FScreenModes[size_t(Uniform(0, int(FScreenModes.size()) - 1))];
+        Shell("xrandr --output screen --mode " + Mode + " --fb " + Mode);
+        Count("screen resize", Mode);
+        AfterAction();
+    }
+
+    // A second user's pointer moves over the window, now and then pressing on or near a handle and moving
+    // while it holds it, and lets go.
+    void SecondPointer()
+    {
+        FX.UsePointer("soak pointer");
+        const TRectangle Panel = PanelOf(FGeometry);
+        const bool Presses = Chance(0.6);
+        const TSpot Handle = FKnown.empty() ? TSpot{Uniform(0, 300), Uniform(0, 250)} : PickFrom(FKnown);
+        FX.MovePointer(Panel.X + Handle.X + Uniform(-5, 4), Panel.Y + Handle.Y + Uniform(-5, 4));
+        if (Presses)
+            FX.PressButton(1);
+        for (int I = Uniform(1, 8); I > 0; --I) {
+            const TSpot To = Chance(0.3) ? RandomSpotOnScreen() : RandomSpotOverWindow();
+            FX.MovePointer(To.X, To.Y);
+            FX.Pump(Uniform(0, 5));
+        }
+        if (Presses)
+            FX.ReleaseButton(1);
+        FX.UsePointer("Virtual core pointer");
+        Count("second pointer", Presses ? "pressed" : "moved");
+        AfterAction();
+    }
+
+    void WindowManagerComesOrGoes()
+    {
+        if (FWindowManager) {
+            StopTheWindowManager();
+            Count("window manager killed");
+        } else {
+            const std::string Config = FWindowManagerHome + "/rc.xml", Home = "HOME=" + FWindowManagerHome;
+            const char* Arguments[] = {"openbox", "--sm-disable", "--config-file", Config.c_str(), nullptr};
+            std::vector<char*> Environment;
+            for (char** E = environ; *E; ++E)
+                if (std::strncmp(*E, "HOME=", 5) != 0)
+                    Environment.push_back(*E);
+            Environment.push_back(const_cast<char*>(Home.c_str()));
+            Environment.push_back(nullptr);
+            if (posix_spawnp(&FWindowManager, "openbox", nullptr, nullptr, const_cast<char**>(Arguments),
+                             Environment.data()) != 0)
+                FWindowManager = 0;
+            FX.Pump(Uniform(50, 300));
+            Count("window manager started");
+        }
+        AfterAction();
+    }
+
+    void StopTheWindowManager()
+    {
+        if (!FWindowManager)
+            return;
+        ::kill(FWindowManager, SIGKILL);
+        waitpid(FWindowManager, nullptr, 0);
+        FWindowManager = 0;
+        FX.Pump(50);
+    }
+
     void Pause()
     {
         FX.Pump(Uniform(1, 40));
@@ -552,6 +668,10 @@ private:
 
     void Check()
     {
+        // The checks look at the bare screen at its first size.
+        StopTheWindowManager();
+        if (!FScreenModes.empty())
+            Shell("xrandr --output screen --mode " + FScreenModes.front() + " --fb " + FScreenModes.front());
         LetGoOfEverything();
         Log("check");
         FX.Map(FWindow);
@@ -793,6 +913,9 @@ private:
 
     int FEpisode = 0;
     TClock::time_point FBegin = TClock::now();
+    std::vector<std::string> FScreenModes;
+    pid_t FWindowManager = 0;
+    std::string FWindowManagerHome;
     std::map<std::string, long> FActions, FDuringDrags;
     long FDrags = 0, FGrantedGrabs = 0, FRefusedGrabs = 0;
     long FFreeGrabs = 0, FFreeMoves = 0, FConfined = 0;
