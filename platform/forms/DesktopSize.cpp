@@ -22,7 +22,7 @@ xcb_connection_t* Connection()
 class TRootWatch : public QAbstractNativeEventFilter
 {
 public:
-    explicit TRootWatch(xcb_connection_t* C) : FConnection(C)
+    explicit TRootWatch(xcb_connection_t* C)
     {
         for (auto It = xcb_setup_roots_iterator(xcb_get_setup(C)); It.rem; xcb_screen_next(&It)) {
             const xcb_window_t Root = It.data->root;
@@ -64,7 +64,6 @@ private:
         QPointer<QObject> Context;
         std::function<void()> Changed;
     };
-    xcb_connection_t* FConnection;
     std::vector<xcb_window_t> FRoots;
     std::vector<TWatcher> FWatchers;
 };
