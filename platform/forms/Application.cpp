@@ -4,7 +4,10 @@
 #include "platform/forms/NoDisplay.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QWidget>
 #include <clocale>
 #include <cstdio>
@@ -93,6 +96,17 @@ std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
     return Toolkit;
 }
 
+// The program's windows show the icon its menu entry names, the program's own name in the desktop's
+// icon theme, where one is installed; else the one compiled into the program. On Wayland the compositor
+// finds the icon through the window's app id, which is that same name, as is the menu entry's file.
+void GiveWindowsTheProgramIcon()
+{
+    QIcon CompiledIn;
+    for (const QFileInfo& File : QDir(QStringLiteral(":/program-icon")).entryInfoList())
+        CompiledIn.addFile(File.filePath());
+    QApplication::setWindowIcon(QIcon::fromTheme(QCoreApplication::applicationName(), CompiledIn));
+}
+
 // Qt 6.4's Wayland platform can hang for ever while it closes its connection: its reading thread may be
 // told to stop just after the main thread prepared a read on its behalf, so that read never ends, and the
 // thread that reads frame events waits for it without end. Nothing the program holds needs the
@@ -136,6 +150,7 @@ TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>()
     KeepDevicePixels();
     FState->Toolkit = StartToolkit(argc, argv);
     KeepCharactersUtf8();
+    GiveWindowsTheProgramIcon();
     // The free, metric-compatible counterpart of the Japanese face the forms name.
     for (const char* Name : {"ＭＳ Ｐゴシック", "MS PGothic"})
         QFont::insertSubstitution(QString::fromUtf8(Name), QStringLiteral("IPAPGothic"));
