@@ -8,10 +8,16 @@
 #include "platform/forms/SpinEdit.h"
 #include "platform/forms/SpinText.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTimer>
 
 using namespace Support;
 
@@ -252,6 +258,84 @@ private slots:
         QVERIFY(Form->SpinEdit1->Focused());
     }
 
+    // The edit's own context menu takes the focus while it is open, as a popup: the box has not been
+    // left, so out-of-range text stays, and so does its tension.
+    void outOfRangeTextStaysUnderAPopup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<float>("tension");
+        QTest::newRow("above the range") << "300" << 3.0f;
+        QTest::newRow("below the range") << "-5" << -0.05f;
+    }
+
+    void outOfRangeTextStaysUnderAPopup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(float, tension);
+        Do("clear");
+        QTest::keyClicks(Box(), typed);
+        auto* Editor = Box()->findChild<QLineEdit*>();
+        QVERIFY(Editor);
+        bool MenuOpened = false;
+        // The menu runs its own loop: it is looked at and closed from inside that loop.
+        QTimer::singleShot(0, [&] {
+            auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            MenuOpened = Menu != nullptr;
+            if (Menu)
+                Menu->close();
+        });
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(5, 5), Editor->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(Editor, &Event);
+        QVERIFY(MenuOpened);
+        QCOMPARE(QString::fromStdString(Form->SpinEdit1->Text()), typed);
+        // Here no window manager gives the window back its activation when the menu goes.
+        Form->Widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form->Widget()));
+        QVERIFY(Form->SpinEdit1->Focused());
+        QCOMPARE(QString::fromStdString(Form->SpinEdit1->Text()), typed);
+        QVERIFY(SameBits(Form->MyPanel->CurveTension(), tension));
+    }
+
+    // A step button is shown usable exactly when pressing it would change the text: greyed at the limit
+    // it would go past, and usable at both limits when the text lies outside the range.
+    void stepButtonsShowWhetherTheyStep_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("at the top") << "250" << false << true;
+        QTest::newRow("at the bottom") << "0" << true << false;
+        QTest::newRow("above the range") << "300" << true << true;
+        QTest::newRow("below the range") << "-5" << true << true;
+        QTest::newRow("no number: either step gives a number") << "1.5" << true << true;
+    }
+
+    void stepButtonsShowWhetherTheyStep()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, up);
+        QFETCH(bool, down);
+        // Both buttons usable, as they are inside the range, to compare with.
+        Do("clear");
+        Do("type 120");
+        const QImage Usable = Box()->grab().toImage();
+        Do("clear");
+        QTest::keyClicks(Box(), text);
+        const QImage Shown = Box()->grab().toImage();
+        QStyleOptionSpinBox Option;
+        Option.initFrom(Box());
+        Option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+        Option.frame = true;
+        const qreal Scale = Usable.devicePixelRatio();
+        auto Button = [&](const QImage& Image, QStyle::SubControl Which) {
+            const QRect Area = Box()->style()->subControlRect(QStyle::CC_SpinBox, &Option, Which, Box());
+            return Image.copy(QRect(Area.topLeft() * Scale, Area.size() * Scale));
+        };
+        QVERIFY(!Button(Usable, QStyle::SC_SpinBoxUp).isNull());
+        QCOMPARE(Button(Shown, QStyle::SC_SpinBoxUp) == Button(Usable, QStyle::SC_SpinBoxUp), up);
+        QCOMPARE(Button(Shown, QStyle::SC_SpinBoxDown) == Button(Usable, QStyle::SC_SpinBoxDown), down);
+    }
+
     // Were there another control to take the focus, leaving the box clamps its text, raising one change.
     void leavingTheBoxClampsOutOfRangeText_data()
     {
@@ -363,6 +447,28 @@ private slots:
         QFETCH(int, maxValue);
         QFETCH(int, expected);
         QCOMPARE(ClampedSpinValue(value, minValue, maxValue), expected);
+    }
+
+    // Above 2^24 not every integer is a float: dividing the value as a float first would give another
+    // tension for about a quarter of all values.
+    void tensionFromSpinValue_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<float>("tension");
+        QTest::newRow("29: the nearest float to 0.29") << 29 << 0.29f;
+        QTest::newRow("the top, 250") << 250 << 2.5f;
+        QTest::newRow("0") << 0 << 0.0f;
+        QTest::newRow("-5") << -5 << -0.05f;
+        QTest::newRow("16777217, one past 2^24") << 16777217 << 167772.17f;
+        QTest::newRow("the largest 32-bit number") << 2147483647 << 21474836.47f;
+    }
+
+    void tensionFromSpinValue()
+    {
+        QFETCH(int, value);
+        QFETCH(float, tension);
+        QVERIFY2(SameBits(TensionFromSpinValue(value), tension),
+                 qPrintable(QString::number(double(TensionFromSpinValue(value)), 'f', 8)));
     }
 
     void tensionConversions()
