@@ -2,16 +2,135 @@
 #include "platform/pointer/Confinement.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
+#include <cstring>
+#include <memory>
 #include <qpa/qplatformnativeinterface.h>
+#include <vector>
 #include <wayland-client.h>
 
 // A Wayland client cannot move or grab the pointer: it asks the compositor to confine it to a region of
 // one of its surfaces, through the pointer-constraints protocol, which Qt does not speak itself. The
 // compositor holds the pointer from its "confined" on; a oneshot confinement ends for good when the
 // compositor lifts it (the window lost the focus, say), and the panel's clamp covers every gap.
+//
+// The pointer held is the one of the seat that pressed. Qt hands out only its default seat's pointer, so
+// every seat gets a pointer of our own too, whose button events tell which seat pressed last.
+
+namespace {
+
+struct TSeat
+{
+    uint32_t Name = 0;
+    wl_seat* Seat = nullptr;
+    wl_pointer* Pointer = nullptr;
+};
+
+struct TSeats
+{
+    wl_display* Display = nullptr;
+    wl_registry* Registry = nullptr;
+    std::vector<std::unique_ptr<TSeat>> All;
+    wl_pointer* LastPressed = nullptr;
+};
+
+TSeats Seats;
+
+void Enter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {}
+void Leave(void*, wl_pointer*, uint32_t, wl_surface*) {}
+void Motion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+void Axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+
+void Button(void*, wl_pointer* Pointer, uint32_t, uint32_t, uint32_t, uint32_t State)
+{
+    if (State == WL_POINTER_BUTTON_STATE_PRESSED)
+        Seats.LastPressed = Pointer;
+}
+
+// Version 2 of the seat and so of its pointer: these are all of its events.
+const wl_pointer_listener PointerListener{.enter = Enter,
+                                          .leave = Leave,
+                                          .motion = Motion,
+                                          .button = Button,
+                                          .axis = Axis,
+                                          .frame = nullptr,
+                                          .axis_source = nullptr,
+                                          .axis_stop = nullptr,
+                                          .axis_discrete = nullptr,
+                                          .axis_value120 = nullptr};
+
+void DropPointer(TSeat& Seat)
+{
+    if (!Seat.Pointer)
+        return;
+    if (Seats.LastPressed == Seat.Pointer)
+        Seats.LastPressed = nullptr;
+    wl_pointer_destroy(Seat.Pointer);
+    Seat.Pointer = nullptr;
+}
+
+void Capabilities(void* Data, wl_seat* Seat, uint32_t Capabilities)
+{
+    auto& Own = *static_cast<TSeat*>(Data);
+    if ((Capabilities & WL_SEAT_CAPABILITY_POINTER) && !Own.Pointer) {
+        Own.Pointer = wl_seat_get_pointer(Seat);
+        wl_pointer_add_listener(Own.Pointer, &PointerListener, &Own);
+    } else if (!(Capabilities & WL_SEAT_CAPABILITY_POINTER)) {
+        DropPointer(Own);
+    }
+}
+
+void SeatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener SeatListener{.capabilities = Capabilities, .name = SeatName};
+
+void SeatAdded(void*, wl_registry* Registry, uint32_t Name, const char* Interface, uint32_t Version)
+{
+    if (std::strcmp(Interface, wl_seat_interface.name) != 0 || Version < 2)
+        return;
+    auto Seat = std::make_unique<TSeat>();
+    Seat->Name = Name;
+    Seat->Seat = static_cast<wl_seat*>(wl_registry_bind(Registry, Name, &wl_seat_interface, 2));
+    wl_seat_add_listener(Seat->Seat, &SeatListener, Seat.get());
+    Seats.All.push_back(std::move(Seat));
+}
+
+void SeatRemoved(void*, wl_registry*, uint32_t Name)
+{
+    std::erase_if(Seats.All, [Name](const std::unique_ptr<TSeat>& Seat) {
+        if (Seat->Name != Name)
+            return false;
+        DropPointer(*Seat);
+        wl_seat_destroy(Seat->Seat);
+        return true;
+    });
+}
+
+const wl_registry_listener SeatRegistryListener{SeatAdded, SeatRemoved};
+
+// Watched from the first turn of the event loop on, on Qt's queue, so that the seat of any press the
+// program handles is known by then.
+void WatchSeats()
+{
+    QTimer::singleShot(0, qApp, [] {
+        wl_display* Display = QtWaylandDisplay();
+        if (!Display || Seats.Display == Display)
+            return;
+        Seats = TSeats();
+        Seats.Display = Display;
+        Seats.Registry = wl_display_get_registry(Display);
+        wl_registry_add_listener(Seats.Registry, &SeatRegistryListener, nullptr);
+        wl_display_flush(Display);
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(WatchSeats)
 
 namespace {
 
@@ -89,7 +208,9 @@ bool WaylandConfinement::Confine(QWindow* Window, const TRect& Rect)
 {
     wl_display* Display = QtWaylandDisplay();
     auto* Compositor = IntegrationResource<wl_compositor>("compositor");
-    auto* Pointer = IntegrationResource<wl_pointer>("wl_pointer");
+    auto* Pointer = Seats.Display == Display && Seats.LastPressed
+                        ? Seats.LastPressed
+                        : IntegrationResource<wl_pointer>("wl_pointer");
     auto* Surface = Window && Native()
                         ? static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", Window))
                         : nullptr;

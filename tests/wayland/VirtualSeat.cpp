@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <string>
 #include <sys/mman.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -22,6 +25,8 @@ struct TVirtualSeat::TState
     wl_compositor* Compositor = nullptr;
     wl_shm* Shm = nullptr;
     wl_seat* Seat = nullptr;
+    // Every seat of the compositor until the one asked for is known by its name.
+    std::vector<std::pair<wl_seat*, std::string>> Seats;
     xdg_wm_base* WmBase = nullptr;
     zwlr_virtual_pointer_manager_v1* PointerManager = nullptr;
     zwp_virtual_keyboard_manager_v1* KeyboardManager = nullptr;
@@ -64,8 +69,8 @@ void Global(void* Data, wl_registry* Registry, uint32_t Name, const char* Interf
         S->Compositor = Bind<wl_compositor>(Registry, Name, wl_compositor_interface, 4);
     else if (Is(wl_shm_interface))
         S->Shm = Bind<wl_shm>(Registry, Name, wl_shm_interface, 1);
-    else if (Is(wl_seat_interface) && !S->Seat)
-        S->Seat = Bind<wl_seat>(Registry, Name, wl_seat_interface, 1);
+    else if (Is(wl_seat_interface))
+        S->Seats.push_back({Bind<wl_seat>(Registry, Name, wl_seat_interface, 2), {}});
     else if (Is(xdg_wm_base_interface))
         S->WmBase = Bind<xdg_wm_base>(Registry, Name, xdg_wm_base_interface, 1);
     else if (Is(zwlr_virtual_pointer_manager_v1_interface))
@@ -147,14 +152,21 @@ const wl_pointer_listener PointerListener{.enter = Enter,
 void Capabilities(void* Data, wl_seat* Seat, uint32_t Capabilities)
 {
     auto* S = static_cast<TState*>(Data);
-    if ((Capabilities & WL_SEAT_CAPABILITY_POINTER) && !S->SeatPointer) {
+    if (Seat == S->Seat && (Capabilities & WL_SEAT_CAPABILITY_POINTER) && !S->SeatPointer) {
         S->SeatPointer = wl_seat_get_pointer(Seat);
         wl_pointer_add_listener(S->SeatPointer, &PointerListener, S);
     }
 }
 
-// Version 1 of the seat: it names no seat.
-const wl_seat_listener SeatListener{.capabilities = Capabilities, .name = nullptr};
+void SeatName(void* Data, wl_seat* Seat, const char* Name)
+{
+    for (auto& [Candidate, Named] : static_cast<TState*>(Data)->Seats)
+        if (Candidate == Seat)
+            Named = Name;
+}
+
+// Version 2 of the seat and its pointer: the seat names itself.
+const wl_seat_listener SeatListener{.capabilities = Capabilities, .name = SeatName};
 
 // A shared-memory file of Size bytes, or -1.
 int SharedFile(size_t Size)
@@ -244,7 +256,7 @@ TVirtualSeat::~TVirtualSeat()
     wl_display_disconnect(S->Display);
 }
 
-bool TVirtualSeat::Connect()
+bool TVirtualSeat::Connect(const char* SeatName)
 {
     S->Display = wl_display_connect(nullptr);
     if (!S->Display)
@@ -252,9 +264,18 @@ bool TVirtualSeat::Connect()
     S->Registry = wl_display_get_registry(S->Display);
     wl_registry_add_listener(S->Registry, &RegistryListener, S.get());
     wl_display_roundtrip(S->Display);
+    for (auto& [Seat, Name] : S->Seats)
+        wl_seat_add_listener(Seat, &SeatListener, S.get());
+    wl_display_roundtrip(S->Display);
+    // The first seat, or the one of that name; the others go.
+    for (auto& [Seat, Name] : S->Seats)
+        if (!S->Seat && (!SeatName || Name == SeatName))
+            S->Seat = Seat;
+        else
+            wl_seat_destroy(Seat);
+    S->Seats.clear();
     if (!S->Compositor || !S->Shm || !S->Seat || !S->WmBase || !S->PointerManager || !S->KeyboardManager)
         return false;
-    wl_seat_add_listener(S->Seat, &SeatListener, S.get());
     xdg_wm_base_add_listener(S->WmBase, &WmBaseListener, S.get());
 
     // The seat has a pointer and a keyboard only while a device of each kind exists: these live as
@@ -264,6 +285,13 @@ bool TVirtualSeat::Connect()
     if (!SendKeymap(S->Keyboard))
         return false;
     wl_display_roundtrip(S->Display);
+    // One observer is enough: another seat's pointer is followed through the program's messages. Its
+    // absolute moves take the suite's output size then.
+    if (SeatName) {
+        S->Width = 1280;
+        S->Height = 800;
+        return true;
+    }
 
     S->Surface = wl_compositor_create_surface(S->Compositor);
     S->XdgSurface = xdg_wm_base_get_xdg_surface(S->WmBase, S->Surface);

@@ -15,8 +15,9 @@ public:
     TVirtualSeat();
     ~TVirtualSeat();
 
-    // Connects to the compositor of WAYLAND_DISPLAY; false when it lacks something the suite needs.
-    bool Connect();
+    // Connects to the compositor of WAYLAND_DISPLAY, with devices on its first seat or on the seat of
+    // that name; false when it lacks something the suite needs. A seat named here gets no observer.
+    bool Connect(const char* SeatName = nullptr);
 
     // After the output changed size: waits until the compositor has given the observer the new size,
     // then fills the output with it again; absolute moves refer to that size from then on. False when

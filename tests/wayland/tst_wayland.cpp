@@ -95,12 +95,14 @@ public:
         return N;
     }
 
-    // The last position of the pointer on the window's surface that the compositor told the program.
-    std::optional<QPointF> Pointer(qsizetype Since) const
+    // The last position of the pointer on the window's surface that the compositor told the program; of
+    // the pointers with these ids only, where any are given.
+    std::optional<QPointF> Pointer(qsizetype Since, const QStringList& Ids = {}) const
     {
         for (qsizetype I = FMessages.size() - 1; I >= Since; --I) {
             const TMessage& M = FMessages[I];
-            if (M.Request || M.Interface != QLatin1String("wl_pointer"))
+            if (M.Request || M.Interface != QLatin1String("wl_pointer") ||
+                (!Ids.isEmpty() && !Ids.contains(M.Id)))
                 continue;
             if (M.Name == QLatin1String("motion") && M.Arguments.size() == 3)
                 return QPointF(M.Arguments[1].toDouble(), M.Arguments[2].toDouble());
@@ -110,6 +112,30 @@ public:
                 return std::nullopt;
         }
         return std::nullopt;
+    }
+
+    // The ids of the pointers the program took from the seat of this name.
+    QStringList PointersOfSeat(const QString& Name) const
+    {
+        QStringList Seats, Pointers;
+        for (const TMessage& M : FMessages)
+            if (!M.Request && M.Interface == QLatin1String("wl_seat") && M.Name == QLatin1String("name") &&
+                M.Arguments.value(0) == QLatin1Char('"') + Name + QLatin1Char('"'))
+                Seats << M.Id;
+        for (const TMessage& M : FMessages)
+            if (M.Request && M.Interface == QLatin1String("wl_seat") &&
+                M.Name == QLatin1String("get_pointer") && Seats.contains(M.Id))
+                Pointers << M.Arguments.value(0).section(QLatin1Char('@'), 1);
+        return Pointers;
+    }
+
+    // The id of the pointer the program last asked the compositor to confine.
+    QString ConfinedPointer(qsizetype Since) const
+    {
+        for (qsizetype I = FMessages.size() - 1; I >= Since; --I)
+            if (FMessages[I].Request && FMessages[I].Name == QLatin1String("confine_pointer"))
+                return FMessages[I].Arguments.value(2).section(QLatin1Char('@'), 1);
+        return {};
     }
 
     // The rectangles of the regions the program confined the pointer to, in the order it sent them.
@@ -654,6 +680,42 @@ private slots:
         // Checked last, so that a program that falls behind still has its picture compared.
         QVERIFY2(LagMs <= 500,
                  qPrintable(QStringLiteral("the last move showed %1 ms after it was sent").arg(LagMs)));
+    }
+
+    // A second user's seat presses on a handle: its pointer is the one held to the panel, and the first
+    // seat's pointer, resting inside the panel, stays free to go.
+    void aSecondSeatDragsWhileTheFirstMovesFreely()
+    {
+        // Sway makes a seat when a command first names it.
+        Sway({"seat", "seat1", "fallback", "false"});
+        Sway({"seat", "seat1", "pointer_constraint", "enable"});
+        TVirtualSeat Second;
+        QVERIFY2(Second.Connect("seat1"), "the compositor has no seat1");
+        QVERIFY(Start());
+        Seat.MoveTo(OnOutput({200, 200}));
+        Second.MoveTo(OnOutput({150, 50}));
+        const qsizetype Mark = Traffic.Mark();
+        Second.Button(BTN_LEFT, true);
+        QVERIFY(WaitForMessage(Mark, false, "zwp_confined_pointer_v1", "confined"));
+        const QStringList SecondPointers = Traffic.PointersOfSeat(QStringLiteral("seat1"));
+        QVERIFY2(SecondPointers.contains(Traffic.ConfinedPointer(Mark)),
+                 qPrintable(Traffic.ConfinedPointer(Mark) + QStringLiteral(" is no pointer of seat1's")));
+
+        const qsizetype BeforePush = Traffic.Mark();
+        Second.MoveBy(3000, 3000);
+        QVERIFY(WaitFor([&] {
+            Traffic.Read(Program);
+            const std::optional<QPointF> At = Traffic.Pointer(BeforePush, SecondPointers);
+            return At && Floor(*At) == PanelOrigin + QPoint(353, 291);
+        }));
+        QTRY_COMPARE(Panel().pixel(353, 291), Black);
+        Seat.MoveTo({1279, 799});
+        const std::optional<QPointF> First = Seat.PointerOutside();
+        QVERIFY2(First && Floor(*First) == QPoint(1279, 799), qPrintable(Text(First)));
+
+        const qsizetype BeforeUp = Traffic.Mark();
+        Second.Button(BTN_LEFT, false);
+        QVERIFY(WaitForMessage(BeforeUp, true, "zwp_confined_pointer_v1", "destroy"));
     }
 
     // At 2.00 the first segment's midpoint lies at (250, 50), on the white field at the start tension.
