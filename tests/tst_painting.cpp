@@ -378,6 +378,40 @@ private slots:
                 QCOMPARE(Image.pixel(X, Y), NearAnyHandle(X, Y, 5) ? Black : White);
     }
 
+    // The curve's pen is 5 pixels wide: at tension 0 a level or upright segment is a band exactly 5
+    // pixels across, centred on the line through the points' pixels.
+    void curveBandIsThePensWidth_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("step");
+        QTest::addColumn<QPoint>("first");
+        // A rectangle's corners, so that each segment runs level or upright.
+        QTest::newRow("across the top, a level segment")
+            << QPoint(175, 90) << QPoint(0, 1) << QPoint(175, 98);
+        QTest::newRow("across the right, an upright segment")
+            << QPoint(290, 150) << QPoint(1, 0) << QPoint(298, 150);
+        QTest::newRow("across the bottom") << QPoint(120, 190) << QPoint(0, 1) << QPoint(120, 198);
+        QTest::newRow("across the left") << QPoint(40, 170) << QPoint(1, 0) << QPoint(48, 170);
+    }
+
+    void curveBandIsThePensWidth()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, step);
+        QFETCH(QPoint, first);
+        const TPoint Corners[] = {{50, 100}, {300, 100}, {300, 200}, {50, 200}};
+        std::copy(std::begin(Corners), std::end(Corners), CurvePoints);
+        const QImage Image = PaintAt(0.0f);
+        QList<QPoint> Band;
+        for (int I = 0; I <= 20; ++I)
+            if (Image.pixel(from + I * step) == Red)
+                Band << from + I * step;
+        QList<QPoint> Expected;
+        for (int I = 0; I < 5; ++I)
+            Expected << first + I * step;
+        QCOMPARE(Band, Expected);
+    }
+
     // Points beyond the panel's edges are cut off there; nothing else changes.
     void pointsOutsideThePanel()
     {
