@@ -38,6 +38,15 @@ inline void CheckStartPicture(const QImage& Panel, const QImage& Window)
     // Halfway along the first segment, (212.5, 87.5) by the formula.
     QCOMPARE(Panel.pixel(212, 87), Red);
     QCOMPARE(Panel.pixel(213, 88), Red);
+    // The curve's pen is 5 wide: where the first segment runs at about 45 degrees, every column across
+    // it holds 5·√2 ≈ 7 red pixels, 6 where the curve bends it.
+    for (int X = 207; X <= 217; ++X) {
+        int Across = 0;
+        for (int Y = 70; Y <= 105; ++Y)
+            Across += Panel.pixel(X, Y) == Red;
+        QVERIFY2(Across == 6 || Across == 7,
+                 qPrintable(QString("%1 red pixels across the curve at x = %2").arg(Across).arg(X)));
+    }
     QCOMPARE(Panel.pixel(0, 0), White);
     QCOMPARE(Panel.pixel(353, 291), White);
     QCOMPARE(Panel.pixel(150, 150), White);
