@@ -69,7 +69,7 @@ void Global(void* Data, wl_registry* Registry, uint32_t Name, const char* Interf
         S->Compositor = Bind<wl_compositor>(Registry, Name, wl_compositor_interface, 4);
     else if (Is(wl_shm_interface))
         S->Shm = Bind<wl_shm>(Registry, Name, wl_shm_interface, 1);
-    else if (Is(wl_seat_interface))
+    else if (Is(wl_seat_interface) && !S->Seat) // seats that come later are not looked at
         S->Seats.push_back({Bind<wl_seat>(Registry, Name, wl_seat_interface, 2), {}});
     else if (Is(xdg_wm_base_interface))
         S->WmBase = Bind<xdg_wm_base>(Registry, Name, xdg_wm_base_interface, 1);
