@@ -1,8 +1,11 @@
 // Dragging a point with the mouse, on the offscreen platform: no real pointer to confine there, so the
-// panel keeps a dragged point inside itself.
+// panel keeps a dragged point inside itself. The pointer calls are recorded instead, to see what the
+// panel asks of the pointer.
 
 #include "Support.h"
 #include "TestMain.h"
+#include "fuzz/RecordingPointer.h"
+#include "platform/pointer/Pointer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -40,6 +43,7 @@ TMouseStep Release(QPoint P, Qt::MouseButton B = Qt::LeftButton)
 
 Q_DECLARE_METATYPE(QList<TMouseStep>)
 Q_DECLARE_METATYPE(QList<QPoint>)
+Q_DECLARE_METATYPE(TPoint)
 
 class TestDragging : public QObject
 {
@@ -79,6 +83,7 @@ private slots:
         ResetCurvePoints();
         Hosted = std::make_unique<THostedPanel>();
         QVERIFY(Hosted->Show());
+        RecordingPointer::Clips().clear();
     }
 
     void cleanup()
@@ -140,6 +145,9 @@ private slots:
         QTest::newRow("and so it is when the higher one was dragged onto the lower")
             << QList<TMouseStep>{Press({150, 50}), Move({50, 150}), Release({50, 150}), Press({52, 152})} << 0
             << true << With(0, {50, 150});
+        QTest::newRow("a second left press that misses while a point is held: moves change nothing")
+            << QList<TMouseStep>{Press({150, 50}), Move({160, 60}), Press({100, 100}), Move({120, 120})} << -1
+            << true << With(0, {160, 60});
         QTest::newRow("no real confinement here: the point stays inside the panel")
             << QList<TMouseStep>{Press({150, 50}), Move({-40, 500})} << 0 << true << With(0, {0, 291});
         QTest::newRow("and on the far side")
@@ -156,6 +164,41 @@ private slots:
         QCOMPARE(Hosted->Panel->PointNumber(), pointNumber);
         QCOMPARE(Hosted->Panel->MoveFlag(), moveFlag);
         QCOMPARE(Points(), points);
+    }
+
+    // An event's position lies in the pixel below it: half a pixel left of the panel is the column left of
+    // it. Such a press reaches the panel while another button it took holds the mouse.
+    void aPressBesideThePanelDuringAHold_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<TPoint>("point");
+        QTest::addColumn<QPointF>("press");
+        QTest::addColumn<int>("pointNumber");
+        QTest::newRow("a point whose hit rectangle starts at the panel's edge, half a pixel left of it")
+            << 3 << TPoint{5, 150} << QPointF(-0.5, 150.5) << -1;
+        QTest::newRow("the same point, half a pixel inside the panel")
+            << 3 << TPoint{5, 150} << QPointF(0.5, 150.5) << 3;
+        QTest::newRow("half a pixel above the panel") << 0 << TPoint{150, 5} << QPointF(150.5, -0.5) << -1;
+        QTest::newRow("a point at x = 0, half a pixel left of its hit rectangle")
+            << 3 << TPoint{0, 150} << QPointF(-5.5, 150) << -1;
+        QTest::newRow("a point at x = 0, half a pixel inside its hit rectangle")
+            << 3 << TPoint{0, 150} << QPointF(-4.5, 150) << 3;
+    }
+
+    void aPressBesideThePanelDuringAHold()
+    {
+        QFETCH(int, index);
+        QFETCH(TPoint, point);
+        QFETCH(QPointF, press);
+        QFETCH(int, pointNumber);
+        CurvePoints[index] = point;
+        QTest::mousePress(Surface(), Qt::RightButton, {}, QPoint(100, 100));
+        QMouseEvent Event(QEvent::MouseButtonPress, press, Surface()->mapToGlobal(press), Qt::LeftButton,
+                          Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(Surface(), &Event);
+        QCOMPARE(Hosted->Panel->PointNumber(), pointNumber);
+        QCOMPARE(Hosted->Panel->MoveFlag(), pointNumber != -1);
+        QTest::mouseRelease(Surface(), Qt::RightButton, {}, QPoint(100, 100));
     }
 
     // A held point stays inside the panel as it is at each move, whatever its size was at the press;
@@ -227,6 +270,9 @@ private slots:
         QTest::mousePress(Surface(), Qt::LeftButton, {}, QPoint(150, 50));
         QTest::mouseMove(Surface(), QPoint(160, 60));
         QVERIFY(Hosted->Panel->MoveFlag());
+        TRect PanelOnScreen;
+        GetWindowRect(Hosted->Panel->Handle(), &PanelOnScreen);
+        QCOMPARE(RecordingPointer::Clips(), std::vector<RecordingPointer::TClip>{PanelOnScreen});
 
         if (how == "hide") {
             Hosted->Host->Hide();
@@ -242,6 +288,9 @@ private slots:
         QVERIFY(!Hosted->Panel->MoveFlag());
         QCOMPARE(Hosted->Panel->PointNumber(), 0);
         QCOMPARE(CurvePoints[0], (TPoint{160, 60}));
+        // The pointer is free again, as after a release.
+        QVERIFY(!RecordingPointer::Clips().empty());
+        QVERIFY(!RecordingPointer::Clips().back());
 
         Hosted->Host->Show();
         QTest::mouseMove(Surface(), QPoint(200, 200));
