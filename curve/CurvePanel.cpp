@@ -123,6 +123,8 @@ void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
     TPanel::MouseMove(Shift, X, Y);
     if (!FMoveFlag || FPointNumber == -1)
         return;
+    // A held point is one of the table's: only a press on a handle sets an index other than -1.
+    VERIFY(FPointNumber >= 0 && FPointNumber < CurvePointCount);
     CurvePoints[FPointNumber] = ClampedToPanel(X, Y);
     Repaint();
 }

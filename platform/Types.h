@@ -3,8 +3,20 @@
 // colours, messages and event handlers. Nothing here knows about the toolkit underneath.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
+
+// A promise the program's state keeps where it is stated. Broken, it stops the program at once, in every
+// build, rather than letting it go on into memory it does not own or a wrong picture.
+#define VERIFY(Condition) ((Condition) ? void(0) : VerificationFailed(#Condition, __FILE__, __LINE__))
+
+[[noreturn]] inline void VerificationFailed(const char* Condition, const char* File, int Line)
+{
+    std::fprintf(stderr, "%s:%d: VERIFY(%s) failed\n", File, Line, Condition);
+    std::abort();
+}
 
 // A 64-bit result brought into the 32-bit range, so that edges and sizes near the limits stay defined.
 constexpr int32_t Saturated(int64_t Value)
