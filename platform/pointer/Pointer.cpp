@@ -1,6 +1,7 @@
 #include "platform/pointer/Pointer.h"
 
 #include "platform/pointer/Confinement.h"
+#include "platform/pointer/Measured.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,19 +19,15 @@ TRect ScreenRect(const QWidget& Widget)
     return {Origin.x(), Origin.y(), Origin.x() + Widget.width(), Origin.y() + Widget.height()};
 }
 
-// The control whose rectangle the pointer is held to: the rectangle comes from its GetWindowRect.
-QWidget* WidgetWithRect(const TRect& Rect)
+// The control whose rectangle the pointer is held to: the one GetWindowRect measured it of, or else the
+// window it lies in.
+QWidget* ControlOf(const TRect& Rect)
 {
-    for (QWidget* Window : QApplication::topLevelWidgets()) {
-        if (!Window->isVisible())
-            continue;
-        if (ScreenRect(*Window) == Rect)
-            return Window;
-        for (QWidget* Child : Window->findChildren<QWidget*>())
-            if (Child->isVisible() && ScreenRect(*Child) == Rect)
-                return Child;
-    }
-    return nullptr;
+    const TMeasured& Measured = LastMeasured();
+    if (Measured.Widget && Measured.Rect == Rect)
+        return Measured.Widget;
+    const int64_t X = (int64_t{Rect.Left} + Rect.Right) / 2, Y = (int64_t{Rect.Top} + Rect.Bottom) / 2;
+    return QApplication::topLevelAt(QPoint(Saturated(X), Saturated(Y)));
 }
 
 struct TConfinement
@@ -64,8 +61,12 @@ const TConfinement& Confinement()
 class TFollower : public QObject
 {
 public:
-    void Start(QWidget* Control)
+    // Rect keeps its distances to the control's edges as they are now.
+    void Start(QWidget* Control, const TRect& Rect)
     {
+        const TRect Now = ScreenRect(*Control);
+        FMargins = {Rect.Left - Now.Left, Rect.Top - Now.Top, Rect.Right - Now.Right,
+                    Rect.Bottom - Now.Bottom};
         FControl = Control;
         FWindow = Control->window();
         FControl->installEventFilter(this);
@@ -90,14 +91,25 @@ protected:
     {
         const bool Changed = Event->type() == QEvent::Move || Event->type() == QEvent::Resize;
         if (Changed && FControl)
-            Confinement().Follow(ScreenRect(*FControl));
-        if (Event->type() == QEvent::MouseMove && Watched == FControl &&
-            !FControl->rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint()))
-            Confinement().Reassert();
+            Confinement().Follow(Held(ScreenRect(*FControl)));
+        if (Event->type() == QEvent::MouseMove && Watched == FControl) {
+            const QPoint At = static_cast<QMouseEvent*>(Event)->position().toPoint();
+            const TRect Inside = Held({0, 0, FControl->width(), FControl->height()});
+            if (At.x() < Inside.Left || At.x() >= Inside.Right || At.y() < Inside.Top ||
+                At.y() >= Inside.Bottom)
+                Confinement().Reassert();
+        }
         return QObject::eventFilter(Watched, Event);
     }
 
 private:
+    TRect Held(const TRect& Control) const
+    {
+        return {Control.Left + FMargins.Left, Control.Top + FMargins.Top, Control.Right + FMargins.Right,
+                Control.Bottom + FMargins.Bottom};
+    }
+
+    TRect FMargins{};
     QPointer<QWidget> FControl;
     QPointer<QWidget> FWindow;
 };
@@ -116,10 +128,10 @@ bool ClipCursor(const TRect* Rect)
     Confinement().Release();
     if (!Rect)
         return true;
-    QWidget* Control = WidgetWithRect(*Rect);
+    QWidget* Control = ControlOf(*Rect);
     QWindow* Window = Control ? Control->window()->windowHandle() : nullptr;
     if (!Window || !Confinement().Confine(Window, *Rect))
         return false;
-    Follower().Start(Control);
+    Follower().Start(Control, *Rect);
     return true;
 }
