@@ -71,15 +71,9 @@ private:
     uint32_t FBits = 0;
 };
 
+// The keys and buttons held with a mouse event. The program reads none of them, so none is passed on.
 enum TShiftStateItem
 {
-    ssShift,
-    ssAlt,
-    ssCtrl,
-    ssLeft,
-    ssRight,
-    ssMiddle,
-    ssDouble
 };
 using TShiftState = TSet<TShiftStateItem>;
 

@@ -28,7 +28,7 @@ protected:
     bool event(QEvent* Event) override;
 
 private:
-    void Press(QMouseEvent* Event, bool DoubleClick);
+    void Press(QMouseEvent* Event);
     void LoseMouse();
     // Ends the hold Press takes when another button was already down.
     void LetGoOfMouse();

@@ -23,28 +23,6 @@ std::optional<TMouseButton> ToMouseButton(Qt::MouseButton Button)
     }
 }
 
-TShiftState ShiftOf(const QMouseEvent* Event, bool DoubleClick)
-{
-    TShiftState Shift;
-    const Qt::KeyboardModifiers Modifiers = Event->modifiers();
-    const Qt::MouseButtons Buttons = Event->buttons();
-    if (Modifiers & Qt::ShiftModifier)
-        Shift << ssShift;
-    if (Modifiers & Qt::AltModifier)
-        Shift << ssAlt;
-    if (Modifiers & Qt::ControlModifier)
-        Shift << ssCtrl;
-    if (Buttons & Qt::LeftButton)
-        Shift << ssLeft;
-    if (Buttons & Qt::RightButton)
-        Shift << ssRight;
-    if (Buttons & Qt::MiddleButton)
-        Shift << ssMiddle;
-    if (DoubleClick)
-        Shift << ssDouble;
-    return Shift;
-}
-
 int PixelOf(qreal Coordinate)
 {
     return static_cast<int>(std::floor(Coordinate));
@@ -90,7 +68,7 @@ void TWindowWidget::paintEvent(QPaintEvent* Event)
     FScreen.Paint(Painter, Event->region());
 }
 
-void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
+void TWindowWidget::Press(QMouseEvent* Event)
 {
     if (!Control())
         return;
@@ -104,17 +82,16 @@ void TWindowWidget::Press(QMouseEvent* Event, bool DoubleClick)
     const auto Button = ToMouseButton(Event->button());
     if (!Button)
         return;
-    MouseDown(*Button, ShiftOf(Event, DoubleClick), PixelOf(Event->position().x()),
-              PixelOf(Event->position().y()));
+    MouseDown(*Button, TShiftState(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
 }
 
 void TWindowWidget::mousePressEvent(QMouseEvent* Event)
 {
-    Press(Event, false);
+    Press(Event);
 }
 void TWindowWidget::mouseDoubleClickEvent(QMouseEvent* Event)
 {
-    Press(Event, true);
+    Press(Event);
 }
 
 void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
@@ -124,7 +101,7 @@ void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
     // A move with no button held while a press is outstanding means its release went elsewhere.
     if (FHoldsMouse && Event->buttons() == Qt::NoButton)
         LoseMouse();
-    MouseMove(ShiftOf(Event, false), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
+    MouseMove(TShiftState(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
 }
 
 void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
@@ -134,8 +111,7 @@ void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
     if (LastUp)
         FHoldsMouse = false;
     if (Control() && Button)
-        MouseUp(*Button, ShiftOf(Event, false), PixelOf(Event->position().x()),
-                PixelOf(Event->position().y()));
+        MouseUp(*Button, TShiftState(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
     if (LastUp)
         LetGoOfMouse();
 }
