@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRegion>
 #include <QScreen>
 #include <cmath>
@@ -172,6 +174,73 @@ TDrawingCall Outline(int X, int Y, int Width, int Height, float PenWidth)
             .PenWidth = PenWidth};
 }
 
+// A corner of 2 degrees, its miter cut at the limit, pointing along Degrees (0 to the right, 90 down) from
+// Tip, which may lie off the pixel grid.
+TDrawingCall CutMiter(TPointD Tip, double Degrees, float PenWidth)
+{
+    const double Away = (Degrees + 180) * M_PI / 180, Half = M_PI / 180;
+    const TPointD Left{Tip.X + 60 * std::cos(Away - Half), Tip.Y + 60 * std::sin(Away - Half)};
+    const TPointD Right{Tip.X + 60 * std::cos(Away + Half), Tip.Y + 60 * std::sin(Away + Half)};
+    auto Straight = [](TPointD P, TPointD Q) {
+        const double DX = (Q.X - P.X) / 3, DY = (Q.Y - P.Y) / 3;
+        return TCubicSegment{P, {P.X + DX, P.Y + DY}, {Q.X - DX, Q.Y - DY}, Q};
+    };
+    return {.Kind = TDrawingCall::Stroke,
+            .Color = 0xFFFF0000,
+            .PenWidth = PenWidth,
+            .Figures = {{Straight(Tip, Left), Straight(Left, Right), Straight(Right, Tip)}}};
+}
+
+// The pen's exact outline as Qt's stroker makes it, where the call draws it: through the pixel centres.
+QRectF ExactOutline(const TDrawingCall& Call)
+{
+    QPainterPath Path;
+    if (Call.Kind == TDrawingCall::Outline)
+        Path.addRect(Call.X, Call.Y, Call.Width, Call.Height);
+    for (const TFigure& Figure : Call.Figures) {
+        Path.moveTo(Figure.front().P0.X, Figure.front().P0.Y);
+        for (const TCubicSegment& S : Figure)
+            Path.cubicTo(S.C1.X, S.C1.Y, S.C2.X, S.C2.Y, S.P3.X, S.P3.Y);
+        Path.closeSubpath();
+    }
+    QPainterPathStroker Stroker;
+    Stroker.setWidth(Call.PenWidth);
+    Stroker.setCapStyle(Qt::FlatCap);
+    Stroker.setJoinStyle(Qt::MiterJoin);
+    Stroker.setMiterLimit(5);
+    return Stroker.createStroke(Path).boundingRect().translated(0.5, 0.5);
+}
+
+// Every pixel the box touches.
+QRect PixelsTouching(const QRectF& Box)
+{
+    const int Left = int(std::floor(Box.left())), Top = int(std::floor(Box.top()));
+    return QRect(QPoint(Left, Top),
+                 QPoint(int(std::ceil(Box.right())) - 1, int(std::ceil(Box.bottom())) - 1));
+}
+
+// The smallest rectangle that holds every pixel the call changes on a surface of this size.
+QRect ChangedPixels(const TDrawingCall& Call, QSize Size)
+{
+    QImage Image(Size, QImage::Format_ARGB32);
+    Image.fill(0xFF808080);
+    {
+        QPainter Painter(&Image);
+        Draw(Painter, Call, Size);
+    }
+    QRect Changed;
+    for (int Y = 0; Y < Size.height(); ++Y)
+        for (int X = 0; X < Size.width(); ++X)
+            if (Image.pixel(X, Y) != 0xFF808080)
+                Changed |= QRect(X, Y, 1, 1);
+    return Changed;
+}
+
+QString Text(const QRect& R)
+{
+    return QString("(%1, %2)-(%3, %4)").arg(R.left()).arg(R.top()).arg(R.right()).arg(R.bottom());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<TStep>)
@@ -296,6 +365,78 @@ private slots:
                          qPrintable(QString("(%1, %2) changed").arg(X).arg(Y)));
             }
         QVERIFY(Changed > 0);
+    }
+
+    // A call's bounds are what a repaint brings in for it: too small and a change is missed, too large and
+    // a repaint costs more than it changed. They hold what the call changes, and:
+    // - a stroke's, every pixel its pen's exact outline touches with one more all round, for a rasteriser
+    //   that rounds an edge the other way; no side further than Margin beyond what the call changes;
+    // - a call mirrored about a pixel's column or row has bounds mirrored about it: they sit on what is
+    //   drawn, through the pixel centres, not half a pixel off.
+    void boundsAreTight_data()
+    {
+        QTest::addColumn<TDrawingCall>("call");
+        QTest::addColumn<bool>("stroked");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<QPoint>("mirror"); // the column and row the call is mirrored about, or -1
+        const TPoint Start[] = {{150, 50}, {250, 150}, {150, 250}, {50, 150}};
+        auto Curve = [&Start](float Tension, float PenWidth) {
+            return TDrawingCall{.Kind = TDrawingCall::Stroke,
+                                .Color = 0xFFFF0000,
+                                .PenWidth = PenWidth,
+                                .Figures = {ClosedCardinalSegments(Start, 4, Tension)}};
+        };
+        // A miter at its limit reaches 5 pen widths out, half a pen aside: a stroke's bounds may lie that
+        // far beyond its line, and two pixels more for the rounding either way.
+        QTest::newRow("the start curve") << Curve(0.5f, 5) << true << 30 << QPoint(150, 150);
+        QTest::newRow("the start curve, a pen of 2.5") << Curve(0.5f, 2.5f) << true << 16 << QPoint(150, 150);
+        QTest::newRow("a corner of 11 degrees: the miter cut at its limit")
+            << SharpCorner(11, 5) << true << 30 << QPoint(-1, 100);
+        QTest::newRow("a cut miter a little over a pixel wide, off the grid, pointing right")
+            << CutMiter({150.7, 150}, 0, 1.01f) << true << 8 << QPoint(-1, 150);
+        QTest::newRow("and pointing down")
+            << CutMiter({150, 150.7}, 90, 1.01f) << true << 8 << QPoint(150, -1);
+        QTest::newRow("and pointing left, a pen of 1.5")
+            << CutMiter({150.2, 150}, 180, 1.5f) << true << 11 << QPoint(-1, 150);
+        QTest::newRow("an outline by the stroker")
+            << Outline(146, 46, 8, 8, 2) << true << 13 << QPoint(150, 50);
+        // Drawn as bands of whole pixels, these are exact.
+        QTest::newRow("a handle's outline") << Outline(146, 46, 8, 8, 2.5f) << false << 0 << QPoint(-1, -1);
+        QTest::newRow("a fill") << TDrawingCall{.Kind = TDrawingCall::Fill,
+                                                .Color = 0xFF0000FF,
+                                                .X = 3,
+                                                .Y = 4,
+                                                .Width = 5,
+                                                .Height = 6}
+                                << false << 0 << QPoint(-1, -1);
+    }
+
+    void boundsAreTight()
+    {
+        QFETCH(TDrawingCall, call);
+        QFETCH(bool, stroked);
+        QFETCH(int, margin);
+        QFETCH(QPoint, mirror);
+        const QSize Size(400, 300);
+        const QRect Bounds = TouchedBounds(call, Size);
+        const QRect Changed = ChangedPixels(call, Size);
+        QVERIFY(!Changed.isEmpty());
+        QVERIFY2(Bounds.contains(Changed), qPrintable(Text(Bounds) + " against " + Text(Changed)));
+        const int Beyond = std::max({Changed.left() - Bounds.left(), Changed.top() - Bounds.top(),
+                                     Bounds.right() - Changed.right(), Bounds.bottom() - Changed.bottom()});
+        QVERIFY2(Beyond <= margin, qPrintable(QString("%1 pixels beyond: ").arg(Beyond) + Text(Bounds) +
+                                              " against " + Text(Changed)));
+        if (stroked) {
+            const QRect Outline = PixelsTouching(ExactOutline(call));
+            // What the call changes lies inside the pen's outline: the outline is the one drawn.
+            QVERIFY2(Outline.contains(Changed), qPrintable(Text(Outline) + " against " + Text(Changed)));
+            const QRect Spared = Outline.adjusted(-1, -1, 1, 1);
+            QVERIFY2(Bounds.contains(Spared), qPrintable(Text(Bounds) + " against " + Text(Spared)));
+        }
+        if (mirror.x() >= 0)
+            QCOMPARE(mirror.x() - Bounds.left(), Bounds.right() - mirror.x());
+        if (mirror.y() >= 0)
+            QCOMPARE(mirror.y() - Bounds.top(), Bounds.bottom() - mirror.y());
     }
 
     // A move paints and sends on what it changed, not the whole panel.
