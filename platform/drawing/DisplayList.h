@@ -13,7 +13,6 @@ public:
     explicit TDisplayList(QSize Surface) : FSurface(Surface) {}
 
     QSize Surface() const { return FSurface; }
-    const std::vector<TDrawingCall>& Calls() const { return FCalls; }
 
     // A clear hides everything drawn before it, so that is dropped.
     void Add(TDrawingCall Call);

@@ -16,9 +16,9 @@ struct GpPen
     float Width;
 };
 
+// Only ever stroked, never filled: the fill mode has nothing to act on.
 struct GpPath
 {
-    GpFillMode FillMode;
     std::vector<TFigure> Figures;
 };
 
@@ -139,9 +139,9 @@ GpStatus GdipDeleteBrush(GpBrush* Brush)
     return Delete(static_cast<GpSolidFill*>(Brush));
 }
 
-GpStatus GdipCreatePath(GpFillMode FillMode, GpPath** Path)
+GpStatus GdipCreatePath(GpFillMode, GpPath** Path)
 {
-    return Create(Path, FillMode, std::vector<TFigure>{});
+    return Create(Path, std::vector<TFigure>{});
 }
 
 GpStatus GdipAddPathClosedCurve2I(GpPath* Path, const GpPoint* Points, int Count, float Tension)

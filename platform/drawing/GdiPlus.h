@@ -11,11 +11,8 @@
 enum GpStatus : int32_t
 {
     Ok = 0,
-    GenericError = 1,
     InvalidParameter = 2,
     OutOfMemory = 3,
-    NotImplemented = 6,
-    WrongState = 8,
     UnsupportedGdiplusVersion = 17,
     GdiplusNotInitialized = 18,
 };
@@ -23,13 +20,11 @@ enum GpStatus : int32_t
 enum GpUnit : int32_t
 {
     UnitWorld = 0,
-    UnitDisplay = 1,
     UnitPixel = 2
 };
 enum GpFillMode : int32_t
 {
-    FillModeAlternate = 0,
-    FillModeWinding = 1
+    FillModeAlternate = 0
 };
 
 using ARGB = uint32_t;

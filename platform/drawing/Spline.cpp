@@ -82,14 +82,6 @@ std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Coun
     return Segments;
 }
 
-TPointD CubicPoint(const TCubicSegment& S, double T)
-{
-    const double U = 1 - T;
-    const double A = U * U * U, B = 3 * U * U * T, C = 3 * U * T * T, D = T * T * T;
-    return {A * S.P0.X + B * S.C1.X + C * S.C2.X + D * S.P3.X,
-            A * S.P0.Y + B * S.C1.Y + C * S.C2.Y + D * S.P3.Y};
-}
-
 TPointD ClampToBox(TPointD Point, const TBoxD& Box)
 {
     return {std::clamp(Point.X, Box.Left, Box.Right), std::clamp(Point.Y, Box.Top, Box.Bottom)};

@@ -22,8 +22,6 @@ struct TCubicSegment
 // Pi+1 − T/3·(Pi+2 − Pi), indices wrapping; the tension is used as given, 0 giving straight segments.
 std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Count, float Tension);
 
-TPointD CubicPoint(const TCubicSegment& Segment, double T);
-
 struct TBoxD
 {
     double Left = 0;
