@@ -102,16 +102,11 @@ enum TBorderIcon
 };
 using TBorderIcons = TSet<TBorderIcon>;
 
+// Where a form opens: where the windowing system puts it, or, for the main window, centred on the screen.
 enum TPosition
 {
-    poDesigned,
-    poDefault,
     poDefaultPosOnly,
-    poDefaultSizeOnly,
-    poScreenCenter,
-    poDesktopCenter,
-    poMainFormCenter,
-    poOwnerFormCenter
+    poMainFormCenter
 };
 
 enum TFontStyle
@@ -149,12 +144,10 @@ using LRESULT = intptr_t;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 
+// A message carries what its handlers read of it: here only which message it is.
 struct TMessage
 {
     uint32_t Msg = 0;
-    uintptr_t WParam = 0;
-    intptr_t LParam = 0;
-    LRESULT Result = 0;
 };
 
 struct TWMEraseBkgnd

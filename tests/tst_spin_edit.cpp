@@ -4,7 +4,7 @@
 #include "TestMain.h"
 #include "app/MainForm.h"
 #include "app/Tension.h"
-#include "platform/forms/Beep.h"
+#include "CountingBeep.h"
 #include "platform/forms/SpinEdit.h"
 #include "platform/forms/SpinText.h"
 

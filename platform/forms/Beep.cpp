@@ -2,19 +2,7 @@
 
 #include <QApplication>
 
-namespace {
-
-uint64_t Beeps = 0;
-
-} // namespace
-
 void Beep()
 {
-    ++Beeps;
     QApplication::beep();
-}
-
-uint64_t BeepCount()
-{
-    return Beeps;
 }

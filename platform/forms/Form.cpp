@@ -24,8 +24,7 @@ Qt::WindowFlags FlagsFor(TBorderIcons Icons)
 
 bool Centred(TPosition Position)
 {
-    return Position == poScreenCenter || Position == poDesktopCenter || Position == poMainFormCenter ||
-           Position == poOwnerFormCenter;
+    return Position == poMainFormCenter;
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "app/MainForm.h"
 #include "curve/CurvePanel.h"
 #include "platform/forms/Application.h"
-#include "platform/forms/Beep.h"
+#include "../CountingBeep.h"
 #include "platform/forms/SpinEdit.h"
 
 #include <QAbstractSpinBox>
