@@ -12,12 +12,13 @@ namespace {
 
 using TClock = TFrameClock::TClock;
 
+// Frames closer together than this are more than the toolkit's millisecond timers can aim at.
+constexpr auto FastFrames = std::chrono::milliseconds(8);
+
 // How long before a frame the compositor has to have a paint for it to show in that frame: the paint
 // itself takes a fraction of this, the rest is the timer's wakeup and the way through the compositor
 // (measured on sway at 60 Hz: with 1 ms most paints missed their frame, with 2 ms some did, with 4 ms
 // none). At high refresh rates a quarter of a frame, so that a paint still goes for the next one.
-constexpr auto FastFrames = std::chrono::milliseconds(8);
-
 TClock::duration MarginBefore(TClock::duration Period)
 {
     return std::min<TClock::duration>(std::chrono::microseconds(4000), Period / 4);
