@@ -56,10 +56,31 @@ void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint
     return Wanted.Bound;
 }
 
-wl_display* QtWaylandDisplay()
+namespace {
+
+QPlatformNativeInterface* WaylandNative()
 {
     if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return nullptr;
-    QPlatformNativeInterface* Native = qGuiApp->platformNativeInterface();
-    return Native ? static_cast<wl_display*>(Native->nativeResourceForIntegration("wl_display")) : nullptr;
+    return qGuiApp->platformNativeInterface();
+}
+
+} // namespace
+
+wl_display* QtWaylandDisplay()
+{
+    return QtWaylandObject<wl_display>("wl_display");
+}
+
+void* QtWaylandObject(const char* Name)
+{
+    QPlatformNativeInterface* Native = WaylandNative();
+    return Native ? Native->nativeResourceForIntegration(Name) : nullptr;
+}
+
+wl_surface* QtWaylandSurface(QWindow* Window)
+{
+    QPlatformNativeInterface* Native = WaylandNative();
+    return Native && Window ? static_cast<wl_surface*>(Native->nativeResourceForWindow("surface", Window))
+                            : nullptr;
 }

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+class QWindow;
 struct wl_display;
 struct wl_interface;
+struct wl_surface;
 
 // Binds the compositor's global of this interface at Version (or its own, where that is lower), on
 // Qt's event queue, so that its objects' events are dispatched with the rest of the window's. Null
@@ -15,3 +17,14 @@ void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint
 
 // Qt's connection to the compositor while Qt keeps it; null on any other platform.
 wl_display* QtWaylandDisplay();
+
+// One of the objects Qt made on that connection, by the name its native interface gives it
+// ("compositor", "wl_pointer"); null where there is none.
+void* QtWaylandObject(const char* Name);
+template <typename T> T* QtWaylandObject(const char* Name)
+{
+    return static_cast<T*>(QtWaylandObject(Name));
+}
+
+// The window's own surface, while it has one.
+wl_surface* QtWaylandSurface(QWindow* Window);

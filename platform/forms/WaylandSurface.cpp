@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
-#include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -48,26 +47,6 @@ const TGlobals& GlobalsOf(wl_display* Display)
             BindWaylandGlobal(Display, &wp_presentation_interface, 1, &PresentationListener, &Globals));
     }
     return Globals;
-}
-
-QPlatformNativeInterface* Native()
-{
-    return qGuiApp ? qGuiApp->platformNativeInterface() : nullptr;
-}
-
-wl_compositor* Compositor()
-{
-    QPlatformNativeInterface* Interface = Native();
-    return Interface ? static_cast<wl_compositor*>(Interface->nativeResourceForIntegration("compositor"))
-                     : nullptr;
-}
-
-wl_surface* SurfaceOf(QWindow* Window)
-{
-    QPlatformNativeInterface* Interface = Native();
-    return Interface && Window
-               ? static_cast<wl_surface*>(Interface->nativeResourceForWindow("surface", Window))
-               : nullptr;
 }
 
 } // namespace
@@ -124,8 +103,8 @@ struct TWaylandListeners
 std::unique_ptr<TWaylandSurface> TWaylandSurface::Over(QWidget& Widget, TEvents Events)
 {
     wl_display* Display = QtWaylandDisplay();
-    wl_compositor* Compositor = ::Compositor();
-    wl_surface* Parent = SurfaceOf(Widget.window()->windowHandle());
+    auto* Compositor = QtWaylandObject<wl_compositor>("compositor");
+    wl_surface* Parent = QtWaylandSurface(Widget.window()->windowHandle());
     if (!Display || !Compositor || !Parent)
         return nullptr;
     const TGlobals& Globals = GlobalsOf(Display);

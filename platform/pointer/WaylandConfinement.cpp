@@ -9,7 +9,6 @@
 #include <QWindow>
 #include <cstring>
 #include <memory>
-#include <qpa/qplatformnativeinterface.h>
 #include <vector>
 #include <wayland-client.h>
 
@@ -144,17 +143,6 @@ TConstraints Constraints;
 zwp_confined_pointer_v1* Confined = nullptr;
 QPointer<QWindow> ConfinedWindow;
 
-QPlatformNativeInterface* Native()
-{
-    return qGuiApp ? qGuiApp->platformNativeInterface() : nullptr;
-}
-
-template <typename T> T* IntegrationResource(const char* Name)
-{
-    QPlatformNativeInterface* Interface = Native();
-    return Interface ? static_cast<T*>(Interface->nativeResourceForIntegration(Name)) : nullptr;
-}
-
 // Looked for once per connection; null when the compositor does not offer the protocol. The confinements
 // made from it are dispatched along with the rest of the window's events.
 zwp_pointer_constraints_v1* ConstraintsOf(wl_display* Display)
@@ -207,13 +195,10 @@ wl_display* LiveDisplay()
 bool WaylandConfinement::Confine(QWindow* Window, const TRect& Rect)
 {
     wl_display* Display = QtWaylandDisplay();
-    auto* Compositor = IntegrationResource<wl_compositor>("compositor");
-    auto* Pointer = Seats.Display == Display && Seats.LastPressed
-                        ? Seats.LastPressed
-                        : IntegrationResource<wl_pointer>("wl_pointer");
-    auto* Surface = Window && Native()
-                        ? static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", Window))
-                        : nullptr;
+    auto* Compositor = QtWaylandObject<wl_compositor>("compositor");
+    auto* Pointer = Seats.Display == Display && Seats.LastPressed ? Seats.LastPressed
+                                                                  : QtWaylandObject<wl_pointer>("wl_pointer");
+    wl_surface* Surface = QtWaylandSurface(Window);
     if (!Display || !Compositor || !Pointer || !Surface || Rect.Width() <= 0 || Rect.Height() <= 0)
         return false;
     zwp_pointer_constraints_v1* Global = ConstraintsOf(Display);
@@ -235,7 +220,7 @@ bool WaylandConfinement::Confine(QWindow* Window, const TRect& Rect)
 void WaylandConfinement::Follow(const TRect& Rect)
 {
     wl_display* Display = LiveDisplay();
-    auto* Compositor = IntegrationResource<wl_compositor>("compositor");
+    auto* Compositor = QtWaylandObject<wl_compositor>("compositor");
     if (!Display || !Compositor || !Confined || !ConfinedWindow || Rect.Width() <= 0 || Rect.Height() <= 0)
         return;
     wl_region* Region = SurfaceRegion(Compositor, *ConfinedWindow, Rect);
