@@ -49,10 +49,12 @@ inline QString Xdotool(const QStringList& Arguments,
 }
 
 // What an xdotool command prints with --shell: NAME=value lines.
-inline QMap<QString, int> ShellValues(const QStringList& Arguments)
+inline QMap<QString, int>
+ShellValues(const QStringList& Arguments,
+            const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
 {
     QMap<QString, int> Values;
-    for (const QString& Line : Xdotool(Arguments).split('\n')) {
+    for (const QString& Line : Xdotool(Arguments, Environment).split('\n')) {
         const QStringList Pair = Line.split('=');
         if (Pair.size() == 2)
             Values[Pair[0]] = Pair[1].toInt();

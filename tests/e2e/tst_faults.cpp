@@ -356,10 +356,7 @@ private slots:
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert("DISPLAY", QStringLiteral(":%1.1").arg(Number()));
         const auto Location = [&] {
-            QMap<QString, int> Values;
-            for (const QString& Line : Xdotool({"getmouselocation", "--shell"}, Environment).split('\n'))
-                if (const QStringList Pair = Line.split('='); Pair.size() == 2)
-                    Values[Pair[0]] = Pair[1].toInt();
+            const QMap<QString, int> Values = ShellValues({"getmouselocation", "--shell"}, Environment);
             return std::pair(Values["SCREEN"], QPoint(Values["X"], Values["Y"]));
         };
         const auto MoveTo = [&](QPoint To) {
@@ -380,11 +377,8 @@ private slots:
         }));
         QTest::qWait(500);
         const QRect Client = [&] {
-            QMap<QString, int> Values;
-            for (const QString& Line :
-                 Xdotool({"getwindowgeometry", "--shell", Program.Window}, Environment).split('\n'))
-                if (const QStringList Pair = Line.split('='); Pair.size() == 2)
-                    Values[Pair[0]] = Pair[1].toInt();
+            const QMap<QString, int> Values =
+                ShellValues({"getwindowgeometry", "--shell", Program.Window}, Environment);
             return QRect(Values["X"], Values["Y"], Values["WIDTH"], Values["HEIGHT"]);
         }();
         QCOMPARE(Client.size(), QSize(364, 337));
