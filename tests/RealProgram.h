@@ -2,17 +2,19 @@
 // What the suites that drive the real program share, on X11 and on Wayland alike: its colours, its
 // panel's place in the window, waiting for what it shows, and the picture it opens with.
 
+#include "Picture.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 
 namespace RealProgram {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Red = 0xFFFF0000;
-constexpr QRgb Black = 0xFF000000;
-const QPoint PanelOrigin(5, 35);
-const QSize PanelSize(354, 292);
+using Picture::Black;
+using Picture::PanelOrigin;
+using Picture::PanelSize;
+using Picture::Red;
+using Picture::White;
 
 // The program runs beside the test at its own pace: what it shows is waited for, never assumed.
 template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000, int StepMs = 50)

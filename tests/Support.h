@@ -5,6 +5,7 @@
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
 #include "platform/forms/Application.h"
+#include "Picture.h"
 
 #include <QImage>
 #include <QTest>
@@ -17,9 +18,9 @@
 
 namespace Support {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Red = 0xFFFF0000;
-constexpr QRgb Black = 0xFF000000;
+using Picture::Black;
+using Picture::Red;
+using Picture::White;
 
 // Floats compared bit for bit: the tension is stored exactly as written.
 inline bool SameBits(float A, float B)
@@ -62,7 +63,8 @@ struct THostedPanel
     {
         Panel = new TCountingPanel(Host.get());
         Panel->SetParent(Host.get());
-        Panel->SetBounds(5, 35, 354, 292);
+        const QRect Place = Picture::PanelPlace;
+        Panel->SetBounds(Place.x(), Place.y(), Place.width(), Place.height());
     }
 
     // Shown, exposed and settled, with the paint count back at zero.
