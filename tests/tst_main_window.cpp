@@ -6,8 +6,10 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/SpinEdit.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 using namespace Support;
@@ -92,6 +94,44 @@ private slots:
         const QFontInfo SpinFont(Form1->SpinEdit1->Widget()->font());
         QCOMPARE(SpinFont.family(), QStringLiteral("IPAPGothic"));
         QCOMPARE(SpinFont.pixelSize(), 13);
+    }
+
+    // The font's colour and character set reach the text: a colour of its own colours the digits, the
+    // window text colour leaves the theme's; with its face missing, a Japanese face writes them.
+    void fontColourAndCharacterSet_data()
+    {
+        QTest::addColumn<TColor>("colour");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("window text") << clWindowText << QString::fromUtf8("ＭＳ Ｐゴシック") << false;
+        QTest::newRow("red") << TColor(0x0000FF) << QString::fromUtf8("ＭＳ Ｐゴシック") << true;
+        QTest::newRow("face missing") << clWindowText << QStringLiteral("No Such Face") << false;
+    }
+
+    void fontColourAndCharacterSet()
+    {
+        QFETCH(TColor, colour);
+        QFETCH(QString, face);
+        QFETCH(bool, red);
+        TFont* Font = Form1->SpinEdit1->Font();
+        const TFont Defined = *Font;
+        Font->SetColor(colour);
+        Font->SetName(face.toStdString());
+        QWidget* Edit = Form1->SpinEdit1->Widget()->findChild<QLineEdit*>();
+        QVERIFY(Edit);
+        const QFontInfo Face(Edit->font());
+        const QImage Text = Edit->grab().toImage();
+        Font->Assign(Defined);
+
+        QVERIFY2(QFontDatabase::writingSystems(Face.family()).contains(QFontDatabase::Japanese),
+                 qPrintable(Face.family()));
+        int Reds = 0;
+        for (int Y = 0; Y < Text.height(); ++Y)
+            for (int X = 0; X < Text.width(); ++X) {
+                const QColor Pixel = Text.pixelColor(X, Y);
+                Reds += Pixel.red() > 200 && Pixel.green() < 60 && Pixel.blue() < 60;
+            }
+        QCOMPARE(Reds > 0, red);
     }
 
     void centredOnTheScreen()

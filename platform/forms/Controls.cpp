@@ -245,6 +245,7 @@ void TControl::SetParentFont(bool Value)
 void TControl::FontChanged()
 {
     FWidget->setFont(ToQFont(FFont));
+    FWidget->setPalette(TextPalette(FFont.Color()));
 }
 
 void TControl::SetCaption(const std::string& Value)

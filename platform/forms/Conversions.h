@@ -6,11 +6,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <string>
 
 QColor ToQColor(TColor Color);
 QFont ToQFont(const TFont& Font);
+// The text colours for a font's colour: the theme's own for the window text colour, else that colour.
+QPalette TextPalette(TColor Color);
 
 inline QString ToQString(const std::string& Text)
 {
