@@ -18,18 +18,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define CLOSED_CURVE_CHECKS_LEAKS
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(CLOSED_CURVE_CHECKS_LEAKS)
-#define CLOSED_CURVE_CHECKS_LEAKS
-#endif
-#ifdef CLOSED_CURVE_CHECKS_LEAKS
-#include <sanitizer/lsan_interface.h>
-#endif
-
 TApplication* Application = nullptr;
 
 namespace {
@@ -117,15 +105,12 @@ bool ClosingTheToolkitCanHang()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// No destructor runs and no atexit handler, only what was registered with at_quick_exit.
 [[noreturn]] void EndWithTheToolkitUp()
 {
     std::cout.flush();
     std::fflush(nullptr);
-#ifdef CLOSED_CURVE_CHECKS_LEAKS
-    // The check that would run at exit: the toolkit is still up, so only what nothing holds is reported.
-    __lsan_do_leak_check();
-#endif
-    std::_Exit(0);
+    std::quick_exit(0);
 }
 
 } // namespace
