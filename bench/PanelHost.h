@@ -4,6 +4,7 @@
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
 #include "platform/forms/Form.h"
+#include "tests/Picture.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,21 +16,21 @@ inline void ResetCurvePoints()
 
 struct TPanelHost
 {
-    static constexpr int PanelLeft = 5;
-    static constexpr int PanelTop = 35;
+    // The window's face below the panel.
+    static constexpr int BottomMargin = 10;
 
     TPanelHost(int Width, int Height) : Form(std::make_unique<TForm>(nullptr, Definition(Width, Height)))
     {
         Panel = new TMyPanel(Form.get());
         Panel->SetParent(Form.get());
-        Panel->SetBounds(PanelLeft, PanelTop, Width, Height);
+        Panel->SetBounds(Picture::PanelOrigin.x(), Picture::PanelOrigin.y(), Width, Height);
     }
 
     static TFormDefinition Definition(int Width, int Height)
     {
         TFormDefinition Result;
-        Result.ClientWidth = Width + 2 * PanelLeft;
-        Result.ClientHeight = Height + PanelTop + 10;
+        Result.ClientWidth = Width + 2 * Picture::PanelOrigin.x();
+        Result.ClientHeight = Height + Picture::PanelOrigin.y() + BottomMargin;
         Result.DoubleBuffered = true;
         return Result;
     }

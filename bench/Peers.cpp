@@ -2,6 +2,7 @@
 
 #include "curve/CurvePoints.h"
 #include "platform/drawing/Spline.h"
+#include "tests/Picture.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,24 +26,30 @@ std::vector<TCubicSegment> Segments()
     return ClosedCardinalSegments(CurveStartPoints, CurvePointCount, Tension);
 }
 
+void SetSource(cairo_t* Cairo, QRgb Colour)
+{
+    cairo_set_source_rgb(Cairo, qRed(Colour) / 255.0, qGreen(Colour) / 255.0, qBlue(Colour) / 255.0);
+}
+
 } // namespace
 
 void PaintWithQPainter(QImage& Image)
 {
     QPainter Painter(&Image);
-    Painter.fillRect(Image.rect(), Qt::white);
+    Painter.fillRect(Image.rect(), QColor(Picture::White));
     const std::vector<TCubicSegment> Curve = Segments();
     QPainterPath Path(QPointF(Curve.front().P0.X, Curve.front().P0.Y));
     for (const TCubicSegment& S : Curve)
         Path.cubicTo(S.C1.X, S.C1.Y, S.C2.X, S.C2.Y, S.P3.X, S.P3.Y);
     Path.closeSubpath();
-    QPen Pen(Qt::red, CurveWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen Pen(QColor(Picture::Red), CurveWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     Pen.setMiterLimit(QtMiterLimit);
     Painter.translate(PixelCentre, PixelCentre);
     Painter.strokePath(Path, Pen);
     Painter.resetTransform();
     for (const TPoint& P : CurveStartPoints)
-        Painter.fillRect(P.X - HandleReach, P.Y - HandleReach, HandleSide, HandleSide, Qt::black);
+        Painter.fillRect(P.X - HandleReach, P.Y - HandleReach, HandleSide, HandleSide,
+                         QColor(Picture::Black));
 }
 
 TCairoPeer::TCairoPeer(QImage& Image)
@@ -61,7 +68,7 @@ void TCairoPeer::Paint()
     cairo_t* Cairo = cairo_create(FSurface);
     cairo_set_antialias(Cairo, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(Cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(Cairo, 1, 1, 1);
+    SetSource(Cairo, Picture::White);
     cairo_paint(Cairo);
 
     const std::vector<TCubicSegment> Curve = Segments();
@@ -74,12 +81,12 @@ void TCairoPeer::Paint()
     cairo_set_line_cap(Cairo, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(Cairo, CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(Cairo, CairoMiterLimit);
-    cairo_set_source_rgb(Cairo, 1, 0, 0);
+    SetSource(Cairo, Picture::Red);
     cairo_stroke(Cairo);
 
     for (const TPoint& P : CurveStartPoints)
         cairo_rectangle(Cairo, P.X - HandleReach, P.Y - HandleReach, HandleSide, HandleSide);
-    cairo_set_source_rgb(Cairo, 0, 0, 0);
+    SetSource(Cairo, Picture::Black);
     cairo_fill(Cairo);
     cairo_destroy(Cairo);
 }

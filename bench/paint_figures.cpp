@@ -8,6 +8,7 @@
 #include "Plot.h"
 #include "Summary.h"
 #include "platform/forms/Application.h"
+#include "tests/Picture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ struct TSize
     std::string Name() const { return std::to_string(Width) + "x" + std::to_string(Height); }
 };
 
-const TSize DefaultPanel{354, 292};
+const TSize DefaultPanel{Picture::PanelSize.width(), Picture::PanelSize.height()};
 const TSize LargestPanel{3840, 2160};
 const std::vector<TSize> PlotSizes = {{100, 100},  {160, 140},  {250, 200},   DefaultPanel, {640, 480},
                                       {1024, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, LargestPanel};
@@ -101,7 +102,7 @@ TPaintTimes TimePaints(TSize Size, int Rounds)
         {PainterNames[Ours], [&] { Panel->render(&Image); }},
         {PainterNames[WithQPainter], [&] { PaintWithQPainter(Image); }},
         {PainterNames[WithCairo], [&] { Cairo.Paint(); }},
-        {PainterNames[Fill], [&] { Image.fill(0xFFFFFFFF); }},
+        {PainterNames[Fill], [&] { Image.fill(Picture::White); }},
     };
 
     TPaintTimes Result{Size, {}};
@@ -149,7 +150,7 @@ void Settle(int Milliseconds)
 
 bool IsBlack(const QImage& Image, QPoint At)
 {
-    return Image.rect().contains(At) && (Image.pixel(At) & 0xFFFFFF) == 0;
+    return Image.rect().contains(At) && (Image.pixel(At) & RGB_MASK) == (Picture::Black & RGB_MASK);
 }
 
 // The repaint after one move of a held point, in a shown window whose every repaint paints and flushes,
@@ -188,11 +189,11 @@ double MoveRepaintVsFill(TSize Size)
         Send(QEvent::MouseMove, Last, Qt::NoButton, Qt::LeftButton);
     };
     QImage Buffer(Size.Width, Size.Height, QImage::Format_ARGB32_Premultiplied);
-    const auto PerRound = TimeInterleaved({{"move", Move}, {"fill", [&] { Buffer.fill(0xFFFFFFFF); }}},
+    const auto PerRound = TimeInterleaved({{"move", Move}, {"fill", [&] { Buffer.fill(Picture::White); }}},
                                           HeadlineRounds, BatchSeconds);
     const bool Moved = CurvePoints[0].X == Last.x() && CurvePoints[0].Y == Last.y();
     const QImage Shown = QGuiApplication::primaryScreen()->grabWindow(Window->winId()).toImage();
-    const QPoint OnWindow = Last + QPoint(TPanelHost::PanelLeft, TPanelHost::PanelTop);
+    const QPoint OnWindow = Last + Picture::PanelOrigin;
     Send(QEvent::MouseButtonRelease, Last, Qt::LeftButton, Qt::NoButton);
     std::printf("%-10s move repaint %.1f us, fill %.1f us per call (median of %d rounds)\n",
                 Size.Name().c_str(), Median(PerRound[0]) * 1e6, Median(PerRound[1]) * 1e6, HeadlineRounds);

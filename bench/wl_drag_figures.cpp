@@ -15,6 +15,7 @@
 #include "Summary.h"
 #include "Sway.h"
 #include "WaylandScreen.h"
+#include "tests/Picture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,11 +40,9 @@ namespace {
 
 constexpr int OutputWidth = 3840;
 constexpr int OutputHeight = 2160;
-// Where the main window puts the panel, and how much smaller than the window's client area it is.
-constexpr int PanelLeft = 5;
-constexpr int PanelTop = 35;
-constexpr int PanelMarginWidth = 10;
-constexpr int PanelMarginHeight = 45;
+// Where the main window puts the panel, and the handle's reach around its point.
+constexpr int PanelLeft = Picture::PanelOrigin.x();
+constexpr int PanelTop = Picture::PanelOrigin.y();
 constexpr int HandleReach = 5;
 constexpr int HandleSide = 2 * HandleReach + 1;
 
@@ -56,9 +55,10 @@ constexpr double ShowTimeout = 10.0;
 constexpr double StartTimeout = 20.0;
 constexpr double SettleTimeout = 20.0;
 
-constexpr uint32_t Black = 0x000000;
-constexpr uint32_t White = 0xFFFFFF;
-constexpr uint32_t Red = 0xFF0000;
+// The program's colours as a frame's pixels read: 0xRRGGBB.
+constexpr uint32_t Black = Picture::Black & RGB_MASK;
+constexpr uint32_t White = Picture::White & RGB_MASK;
+constexpr uint32_t Red = Picture::Red & RGB_MASK;
 
 struct TPixel
 {
@@ -435,7 +435,8 @@ bool TContestant::Start(TBench& Bench)
                         Wrong += " handle";
             if (At(212, 87) != Red || At(213, 88) != Red)
                 Wrong += " curve";
-            if (At(0, 0) != White || At(353, 291) != White || At(150, 150) != White)
+            const int Right = Picture::PanelSize.width() - 1, Bottom = Picture::PanelSize.height() - 1;
+            if (At(0, 0) != White || At(Right, Bottom) != White || At(150, 150) != White)
                 Wrong += " field";
             const uint32_t Face = F.Pixel(L + 2, T + 2);
             if (Face == White || Face == Black)
