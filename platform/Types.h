@@ -43,6 +43,13 @@ struct TRect
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// Inner's edges lie on or within Outer's, for boxes of any coordinates with Left, Top, Right and Bottom.
+template <typename TBox> constexpr bool Encloses(const TBox& Outer, const TBox& Inner)
+{
+    return Outer.Left <= Inner.Left && Inner.Right <= Outer.Right && Outer.Top <= Inner.Top &&
+           Inner.Bottom <= Outer.Bottom;
+}
+
 inline bool PtInRect(const TRect& Rect, TPoint P)
 {
     return Rect.Left <= P.X && P.X < Rect.Right && Rect.Top <= P.Y && P.Y < Rect.Bottom;

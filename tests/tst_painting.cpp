@@ -52,7 +52,7 @@ QImage PaintAt(float Tension)
     return Grab(Hosted.Panel);
 }
 
-// The curve alone, stroked either through the drawing calls or straight through Qt with no cut.
+// The curve alone, stroked either through the drawing calls or straight through Qt unclipped.
 QImage StrokeThroughDrawingCalls(float Tension)
 {
     QImage Image(PanelWidth, PanelHeight, QImage::Format_ARGB32);
@@ -73,7 +73,7 @@ QImage StrokeThroughDrawingCalls(float Tension)
     return Image;
 }
 
-QImage StrokeUncut(float Tension)
+QImage StrokeUnclipped(float Tension)
 {
     QImage Image(PanelWidth, PanelHeight, QImage::Format_ARGB32);
     Image.fill(White);
@@ -231,8 +231,8 @@ private slots:
         }
     }
 
-    // Where Qt can stroke the whole curve itself, cutting the far-away parts first changes no pixel.
-    void cutLeavesTheVisiblePartAlone_data()
+    // Where Qt can stroke the whole curve itself, clipping the far-away parts first changes no pixel.
+    void clippingLeavesTheVisiblePartAlone_data()
     {
         QTest::addColumn<float>("tension");
         QTest::newRow("0.5") << 0.5f;
@@ -243,10 +243,10 @@ private slots:
         QTest::newRow("largest the spin box delivers") << float(2147483647 / 100.0);
     }
 
-    void cutLeavesTheVisiblePartAlone()
+    void clippingLeavesTheVisiblePartAlone()
     {
         QFETCH(float, tension);
-        QCOMPARE(DifferentPixels(StrokeThroughDrawingCalls(tension), StrokeUncut(tension)), 0);
+        QCOMPARE(DifferentPixels(StrokeThroughDrawingCalls(tension), StrokeUnclipped(tension)), 0);
     }
 
     // Far beyond what the rasteriser copes with, the visible part is still the curve: near the points it
@@ -356,7 +356,7 @@ private slots:
                                                .Y = fill.y(),
                                                .Width = fill.width(),
                                                .Height = fill.height()}};
-        QCOMPARE(Combined(Calls[0], Calls[1]).has_value(), asOne);
+        QCOMPARE(AsOneFill(Calls[0], Calls[1]).has_value(), asOne);
         QCOMPARE(DifferentPixels(DrawnAsList(Calls), DrawnOneByOne(Calls)), 0);
     }
 

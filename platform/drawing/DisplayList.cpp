@@ -14,7 +14,7 @@ void TDisplayList::Draw(QPainter& Painter) const
 {
     for (size_t I = 0; I < FCalls.size(); ++I) {
         const std::optional<TDrawingCall> Pair =
-            I + 1 < FCalls.size() ? Combined(FCalls[I], FCalls[I + 1]) : std::nullopt;
+            I + 1 < FCalls.size() ? AsOneFill(FCalls[I], FCalls[I + 1]) : std::nullopt;
         ::Draw(Painter, Pair ? *Pair : FCalls[I], FSurface);
         if (Pair)
             ++I;

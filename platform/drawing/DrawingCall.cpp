@@ -60,20 +60,6 @@ TBoxD RectangleBox(const TDrawingCall& Call)
     return {std::min(X, Right), std::min(Y, Bottom), std::max(X, Right), std::max(Y, Bottom)};
 }
 
-bool Finite(const TCubicSegment& S)
-{
-    for (const TPointD& P : {S.P0, S.C1, S.C2, S.P3})
-        if (!std::isfinite(P.X) || !std::isfinite(P.Y))
-            return false;
-    return true;
-}
-
-TBoxD Hull(const TCubicSegment& S)
-{
-    return {std::min({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::min({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y}),
-            std::max({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::max({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y})};
-}
-
 TBoxD United(const TBoxD& A, const TBoxD& B)
 {
     return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
@@ -82,8 +68,8 @@ TBoxD United(const TBoxD& A, const TBoxD& B)
 
 QRect OutlineBounds(const TDrawingCall& Call, QSize Surface)
 {
-    const TRect Cut{0, 0, Surface.width(), Surface.height()};
-    const auto Bands = OutlineBands(Call.X, Call.Y, Call.Width, Call.Height, Call.PenWidth, Cut);
+    const TRect Whole{0, 0, Surface.width(), Surface.height()};
+    const auto Bands = OutlineBands(Call.X, Call.Y, Call.Width, Call.Height, Call.PenWidth, Whole);
     if (!Bands)
         return StrokeCovering(RectangleBox(Call), Call.PenWidth, Surface);
     QRect Bounds;
@@ -100,7 +86,7 @@ QRect StrokeBounds(const TDrawingCall& Call, QSize Surface)
     for (const TFigure& Figure : Call.Figures)
         for (const TCubicSegment& S : Figure)
             if (Finite(S))
-                Box = Box ? United(*Box, Hull(S)) : Hull(S);
+                Box = Box ? United(*Box, ControlBox(S)) : ControlBox(S);
     return Box ? StrokeCovering(*Box, Call.PenWidth, Surface) : QRect();
 }
 
@@ -115,10 +101,7 @@ QRect FillRect(const TDrawingCall& Call, QSize Surface)
 // Every pixel of Inner lies in Outer; an empty Inner lies in anything.
 bool Contains(const TRect& Outer, const TRect& Inner)
 {
-    if (Inner.Width() <= 0 || Inner.Height() <= 0)
-        return true;
-    return Outer.Left <= Inner.Left && Inner.Right <= Outer.Right && Outer.Top <= Inner.Top &&
-           Inner.Bottom <= Outer.Bottom;
+    return Inner.Width() <= 0 || Inner.Height() <= 0 || Encloses(Outer, Inner);
 }
 
 } // namespace
@@ -168,7 +151,7 @@ void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface)
     }
 }
 
-std::optional<TDrawingCall> Combined(const TDrawingCall& First, const TDrawingCall& Second)
+std::optional<TDrawingCall> AsOneFill(const TDrawingCall& First, const TDrawingCall& Second)
 {
     constexpr ARGB Opaque = 0xFF000000;
     if (First.Kind != TDrawingCall::Outline || Second.Kind != TDrawingCall::Fill ||

@@ -43,4 +43,4 @@ void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface);
 
 // An outline and after it a fill of its whole inside, nothing beyond, in the same opaque colour: one fill
 // of the outline's outer rectangle gives the same pixels. None for any other pair.
-std::optional<TDrawingCall> Combined(const TDrawingCall& First, const TDrawingCall& Second);
+std::optional<TDrawingCall> AsOneFill(const TDrawingCall& First, const TDrawingCall& Second);

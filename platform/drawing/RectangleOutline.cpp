@@ -9,8 +9,9 @@ namespace {
 // The stroker works in 1/64 pixel; an edge closer than that to a pixel centre could fall either side.
 constexpr double EdgeClearance = 1.0 / 32;
 
-// Half the pen's width, as whole pixels and a fraction that keeps every edge clear of pixel centres.
-std::optional<int64_t> WholeHalfPen(float PenWidth)
+// The whole pixels of half the pen's width, where the fraction left keeps every edge clear of pixel
+// centres; none where it does not.
+std::optional<int64_t> WholePixelsOfHalfPen(float PenWidth)
 {
     const double Half = double(PenWidth) / 2;
     if (!std::isfinite(Half) || !(PenWidth > 1))
@@ -34,21 +35,23 @@ TRect Cut(const TRect& Rect, const TRect& Surface)
 
 // A pen of width 2a along the line through the pixel centres x + 0.5 covers the centres strictly between
 // x + 0.5 − a and x + 0.5 + a; the mitred corners of a right angle are square, so the outline is the
-// rectangle grown by a less the rectangle shrunk by a. With f the whole part of a, that is the pixels
-// from x − f to x + w + f, less those from x + f + 1 to x + w − f − 1.
+// rectangle grown by a less the rectangle shrunk by a. With h the whole part of a, that is the pixels
+// from x − h to x + w + h, less those from x + h + 1 to x + w − h − 1.
 std::optional<TOutlineRects> OutlineRects(int X, int Y, int Width, int Height, float PenWidth)
 {
-    const std::optional<int64_t> F = WholeHalfPen(PenWidth);
-    if (!F || Width == 0 || Height == 0)
+    const std::optional<int64_t> HalfPen = WholePixelsOfHalfPen(PenWidth);
+    if (!HalfPen || Width == 0 || Height == 0)
         return std::nullopt;
     // A rectangle given with a negative size is the same rectangle taken from its other corner.
     const int64_t Left = std::min<int64_t>(X, int64_t(X) + Width),
                   Right = std::max<int64_t>(X, int64_t(X) + Width);
     const int64_t Top = std::min<int64_t>(Y, int64_t(Y) + Height),
                   Bottom = std::max<int64_t>(Y, int64_t(Y) + Height);
-    TOutlineRects Rects{
-        {Saturated(Left - *F), Saturated(Top - *F), Saturated(Right + *F + 1), Saturated(Bottom + *F + 1)},
-        {Saturated(Left + *F + 1), Saturated(Top + *F + 1), Saturated(Right - *F), Saturated(Bottom - *F)}};
+    const int64_t Half = *HalfPen;
+    TOutlineRects Rects{{Saturated(Left - Half), Saturated(Top - Half), Saturated(Right + Half + 1),
+                         Saturated(Bottom + Half + 1)},
+                        {Saturated(Left + Half + 1), Saturated(Top + Half + 1), Saturated(Right - Half),
+                         Saturated(Bottom - Half)}};
     if (Rects.Inner.Width() <= 0 || Rects.Inner.Height() <= 0)
         Rects.Inner = {};
     return Rects;

@@ -5,9 +5,10 @@
 
 namespace {
 
-TPointD Along(TPointD From, double Factor, TPointD A, TPointD B)
+// A Bezier control point of the spline: From moved Factor times the way from Behind to Ahead.
+TPointD ControlPoint(TPointD From, double Factor, TPointD Ahead, TPointD Behind)
 {
-    return {From.X + Factor * (A.X - B.X), From.Y + Factor * (A.Y - B.Y)};
+    return {From.X + Factor * (Ahead.X - Behind.X), From.Y + Factor * (Ahead.Y - Behind.Y)};
 }
 
 TPointD Mid(TPointD A, TPointD B)
@@ -15,26 +16,9 @@ TPointD Mid(TPointD A, TPointD B)
     return {(A.X + B.X) / 2, (A.Y + B.Y) / 2};
 }
 
-bool Finite(TPointD P)
-{
-    return std::isfinite(P.X) && std::isfinite(P.Y);
-}
-
-TBoxD BoundingBox(const TCubicSegment& S)
-{
-    return {std::min({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::min({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y}),
-            std::max({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::max({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y})};
-}
-
 bool Overlaps(const TBoxD& A, const TBoxD& B)
 {
     return A.Left <= B.Right && B.Left <= A.Right && A.Top <= B.Bottom && B.Top <= A.Bottom;
-}
-
-bool Inside(const TBoxD& Inner, const TBoxD& Outer)
-{
-    return Outer.Left <= Inner.Left && Inner.Right <= Outer.Right && Outer.Top <= Inner.Top &&
-           Inner.Bottom <= Outer.Bottom;
 }
 
 // Deep enough to bring a segment the size of the largest float down to a few pixels.
@@ -43,14 +27,14 @@ constexpr int MaxDepth = 256;
 void AppendClipped(const TCubicSegment& S, const TBoxD& Visible, const TBoxD& Reach, int Depth,
                    std::vector<TPathPiece>& Pieces)
 {
-    const TBoxD Box = BoundingBox(S);
+    const TBoxD Box = ControlBox(S);
     if (!Overlaps(Box, Visible)) {
         // The control points all lie beyond one side of Visible, and clamping into Reach keeps every point on
         // that side.
         Pieces.push_back({TPieceKind::Line, {}, {}, ClampToBox(S.P3, Reach)});
         return;
     }
-    if (Inside(Box, Reach) || Depth >= MaxDepth) {
+    if (Encloses(Reach, Box) || Depth >= MaxDepth) {
         Pieces.push_back({TPieceKind::Cubic, S.C1, S.C2, S.P3});
         return;
     }
@@ -63,6 +47,20 @@ void AppendClipped(const TCubicSegment& S, const TBoxD& Visible, const TBoxD& Re
 }
 
 } // namespace
+
+bool Finite(const TCubicSegment& S)
+{
+    for (const TPointD& P : {S.P0, S.C1, S.C2, S.P3})
+        if (!std::isfinite(P.X) || !std::isfinite(P.Y))
+            return false;
+    return true;
+}
+
+TBoxD ControlBox(const TCubicSegment& S)
+{
+    return {std::min({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::min({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y}),
+            std::max({S.P0.X, S.C1.X, S.C2.X, S.P3.X}), std::max({S.P0.Y, S.C1.Y, S.C2.Y, S.P3.Y})};
+}
 
 std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Count, float Tension)
 {
@@ -77,7 +75,7 @@ std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Coun
     Segments.reserve(Count);
     for (int I = 0; I < Count; ++I) {
         const TPointD Before = At(I - 1), From = At(I), To = At(I + 1), After = At(I + 2);
-        Segments.push_back({From, Along(From, Third, To, Before), Along(To, -Third, After, From), To});
+        Segments.push_back({From, ControlPoint(From, Third, To, Before), ControlPoint(To, -Third, After, From), To});
     }
     return Segments;
 }
@@ -96,9 +94,7 @@ TBoxD ReachAround(const TBoxD& Visible)
 void AppendClippedSegment(const TCubicSegment& Segment, const TBoxD& Visible, const TBoxD& Reach,
                           std::vector<TPathPiece>& Pieces)
 {
-    const bool IsFinite =
-        Finite(Segment.P0) && Finite(Segment.C1) && Finite(Segment.C2) && Finite(Segment.P3);
-    if (!IsFinite) {
+    if (!Finite(Segment)) {
         Pieces.push_back({TPieceKind::Move, {}, {}, ClampToBox(Segment.P3, Reach)});
         return;
     }

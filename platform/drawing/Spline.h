@@ -1,6 +1,6 @@
 #pragma once
-// The closed cardinal spline as cubic Bezier segments, and the cut that keeps far-away geometry away
-// from the rasteriser. Pure geometry: no window, no painter.
+// The closed cardinal spline as cubic Bezier segments, and the clipping that keeps far-away geometry
+// away from the rasteriser. Pure geometry: no window, no painter.
 
 #include "platform/Types.h"
 
@@ -29,6 +29,11 @@ struct TBoxD
     double Right = 0;
     double Bottom = 0;
 };
+
+// Every coordinate of the segment is a number.
+bool Finite(const TCubicSegment& Segment);
+// The box of the segment's control points, which holds the whole segment.
+TBoxD ControlBox(const TCubicSegment& Segment);
 
 enum class TPieceKind
 {

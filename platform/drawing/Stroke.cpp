@@ -32,10 +32,11 @@ void StrokePath(QPainter& Painter, const QPainterPath& Path, ARGB Color, float P
     Painter.restore();
 }
 
-// The surface, widened by as much as a stroke of this pen can reach beyond its line, miters included.
+// The surface, widened by twice as much as a stroke of this pen can reach beyond its line: a part of
+// the figures beyond it, clipped, cannot reach the surface, with the reach again to spare.
 TBoxD VisibleBox(QSize Surface, float PenWidth)
 {
-    const double Margin = std::abs(double(PenWidth)) * 10 + 2;
+    const double Margin = 2 * StrokeReach(PenWidth);
     return {-Margin, -Margin, Surface.width() + Margin, Surface.height() + Margin};
 }
 

@@ -11,7 +11,7 @@ class QSize;
 // no number.
 double StrokeReach(float PenWidth);
 
-// Far-away parts of the figures are cut first, so that the rasteriser stays exact on the surface.
+// Far-away parts of the figures are clipped first, so that the rasteriser stays exact on the surface.
 void StrokeFigures(QPainter& Painter, const std::vector<TFigure>& Figures, ARGB Color, float PenWidth,
                    QSize Surface);
 

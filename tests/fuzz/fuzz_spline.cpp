@@ -1,9 +1,9 @@
-// The closed curve and its cut, without a window: any four points, any tension bits, any panel size.
+// The closed curve and its clipping, without a window: any four points, any tension bits, any panel size.
 //
 // Input: four points as X, Y pairs of signed 32-bit integers, the tension's 32 bits, then the panel's
 // width and height as unsigned 16-bit integers.
 //
-// What the cut hands to the rasteriser, as the drawing call passes it on: a move to the first point,
+// What the clipping hands to the rasteriser, as the drawing call passes it on: a move to the first point,
 // then each piece. Every coordinate there must lie within the reach around the visible box; a straight
 // run that stands in for a far-away part must stay outside the visible box, on one side of it; and the
 // number of pieces must stay bounded whatever the input.
@@ -23,7 +23,7 @@ constexpr int PointCount = 4;
 // The drawing call widens the device by ten pen widths and two pixels; the curve's pen is 5 wide.
 constexpr double CurveMargin = 5 * 10 + 2;
 
-// The cut halves a segment only while a half reaches both into the visible box and beyond the reach
+// The clipping halves a segment only while a half reaches both into the visible box and beyond the reach
 // around it: a few halves on each level, at most 256 levels deep, each adding one piece. Four points of
 // 32 bits and any finite tension have needed under 600 pieces for a segment.
 constexpr size_t MaxPiecesPerSegment = 2048;
