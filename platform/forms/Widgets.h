@@ -29,9 +29,10 @@ protected:
 
 private:
     void Press(QMouseEvent* Event);
-    void LoseMouse();
-    // Ends the hold Press takes when another button was already down.
-    void LetGoOfMouse();
+    // The hold ends without a release of its own: the control hears that it lost the mouse.
+    void LoseCapture();
+    // Ends Qt's grab of the mouse, which Press takes when another button was already down.
+    void ReleaseGrab();
     // The control's paint, as a list of drawing calls.
     TDisplayList Record();
 

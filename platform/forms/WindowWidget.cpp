@@ -100,7 +100,7 @@ void TWindowWidget::mouseMoveEvent(QMouseEvent* Event)
         return;
     // A move with no button held while a press is outstanding means its release went elsewhere.
     if (FHoldsMouse && Event->buttons() == Qt::NoButton)
-        LoseMouse();
+        LoseCapture();
     MouseMove(TShiftState(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
 }
 
@@ -113,7 +113,7 @@ void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
     if (Control() && Button)
         MouseUp(*Button, TShiftState(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
     if (LastUp)
-        LetGoOfMouse();
+        ReleaseGrab();
 }
 
 void TWindowWidget::resizeEvent(QResizeEvent*)
@@ -131,7 +131,7 @@ void TWindowWidget::resizeEvent(QResizeEvent*)
 
 void TWindowWidget::hideEvent(QHideEvent*)
 {
-    LoseMouse();
+    LoseCapture();
     FScreen.Hidden();
 }
 
@@ -139,23 +139,23 @@ void TWindowWidget::hideEvent(QHideEvent*)
 bool TWindowWidget::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowDeactivate)
-        LoseMouse();
+        LoseCapture();
     else if (Event->type() == QEvent::WindowActivate && isWindow() && Control())
         Activated();
     return QWidget::event(Event);
 }
 
-void TWindowWidget::LoseMouse()
+void TWindowWidget::LoseCapture()
 {
     if (!FHoldsMouse)
         return;
     FHoldsMouse = false;
     if (Control())
         CaptureChanged();
-    LetGoOfMouse();
+    ReleaseGrab();
 }
 
-void TWindowWidget::LetGoOfMouse()
+void TWindowWidget::ReleaseGrab()
 {
     if (mouseGrabber() == this)
         releaseMouse();
