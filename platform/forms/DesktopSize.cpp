@@ -1,5 +1,7 @@
 #include "platform/forms/DesktopSize.h"
 
+#include "platform/forms/X11Connection.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
@@ -10,12 +12,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-xcb_connection_t* Connection()
-{
-    auto* X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return X11 ? X11->connection() : nullptr;
-}
 
 // The root windows tell of their own changes of size once this client asks for their structure events,
 // along with whatever Qt asked for on them.
@@ -72,7 +68,7 @@ TRootWatch* RootWatch()
 {
     static TRootWatch* Watch = nullptr;
     if (!Watch)
-        if (xcb_connection_t* C = Connection()) {
+        if (xcb_connection_t* C = QtX11Connection()) {
             Watch = new TRootWatch(C);
             qGuiApp->installNativeEventFilter(Watch);
         }
@@ -83,7 +79,7 @@ TRootWatch* RootWatch()
 
 QSize DesktopSize(const QWidget& Window)
 {
-    xcb_connection_t* C = Connection();
+    xcb_connection_t* C = QtX11Connection();
     if (C && Window.testAttribute(Qt::WA_WState_Created)) {
         auto* Own = xcb_get_geometry_reply(C, xcb_get_geometry(C, xcb_window_t(Window.winId())), nullptr);
         auto* Root = Own ? xcb_get_geometry_reply(C, xcb_get_geometry(C, Own->root), nullptr) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// Inside the layer only: the control whose rectangle GetWindowRect gave last, and that rectangle. A
-// confinement to that rectangle follows that control, wherever the rectangle came from.
+// Inside the layer only: a widget's rectangle on the screen, and the control whose rectangle
+// GetWindowRect gave last, with that rectangle. A confinement to that rectangle follows that control,
+// wherever the rectangle came from.
 
 #include "platform/Types.h"
 
@@ -14,3 +15,6 @@ struct TMeasured
 };
 
 TMeasured& LastMeasured();
+
+// The widget's pixels, in screen coordinates.
+TRect ScreenRect(const QWidget& Widget);

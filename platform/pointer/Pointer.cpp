@@ -13,12 +13,6 @@
 
 namespace {
 
-TRect ScreenRect(const QWidget& Widget)
-{
-    const QPoint Origin = Widget.mapToGlobal(QPoint(0, 0));
-    return {Origin.x(), Origin.y(), Origin.x() + Widget.width(), Origin.y() + Widget.height()};
-}
-
 // The control whose rectangle the pointer is held to: the one GetWindowRect measured it of, or else the
 // window it lies in.
 QWidget* ControlOf(const TRect& Rect)
@@ -94,9 +88,7 @@ protected:
             Confinement().Follow(Held(ScreenRect(*FControl)));
         if (Event->type() == QEvent::MouseMove && Watched == FControl) {
             const QPoint At = static_cast<QMouseEvent*>(Event)->position().toPoint();
-            const TRect Inside = Held({0, 0, FControl->width(), FControl->height()});
-            if (At.x() < Inside.Left || At.x() >= Inside.Right || At.y() < Inside.Top ||
-                At.y() >= Inside.Bottom)
+            if (!PtInRect(Held({0, 0, FControl->width(), FControl->height()}), {At.x(), At.y()}))
                 Confinement().Reassert();
         }
         return QObject::eventFilter(Watched, Event);

@@ -204,6 +204,8 @@ bool WaylandConfinement::Confine(QWindow* Window, const TRect& Rect)
     zwp_pointer_constraints_v1* Global = ConstraintsOf(Display);
     if (!Global)
         return false;
+    // One confinement at a time: ClipCursor lifts the last before it asks for the next.
+    VERIFY(!Confined);
 
     wl_region* Region = SurfaceRegion(Compositor, *Window, Rect);
     Confined = zwp_pointer_constraints_v1_confine_pointer(Global, Surface, Pointer, Region,

@@ -2,15 +2,22 @@
 #include "platform/pointer/Measured.h"
 #include "platform/pointer/Pointer.h"
 
+#include <QWidget>
+
 // Apart from the confinement, so that a stand-in for ClipCursor can keep the real rectangles.
 bool GetWindowRect(HWND Window, TRect* Rect)
 {
     if (!Window || !Rect)
         return false;
-    const TPoint Origin = Window->ClientToScreen({0, 0});
-    *Rect = {Origin.X, Origin.Y, Origin.X + Window->Width(), Origin.Y + Window->Height()};
+    *Rect = ScreenRect(*Window->Widget());
     LastMeasured() = {Window->Widget(), *Rect};
     return true;
+}
+
+TRect ScreenRect(const QWidget& Widget)
+{
+    const QPoint Origin = Widget.mapToGlobal(QPoint(0, 0));
+    return {Origin.x(), Origin.y(), Origin.x() + Widget.width(), Origin.y() + Widget.height()};
 }
 
 TMeasured& LastMeasured()

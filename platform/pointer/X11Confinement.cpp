@@ -1,5 +1,7 @@
 #include "platform/pointer/Confinement.h"
 
+#include "platform/forms/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
@@ -31,12 +33,6 @@ struct THold
 };
 
 THold Hold;
-
-xcb_connection_t* Connection()
-{
-    auto* X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return X11 ? X11->connection() : nullptr;
-}
 
 struct TWindowBox
 {
@@ -154,10 +150,12 @@ bool OnScreen(xcb_connection_t* C)
 
 bool X11Confinement::Confine(QWindow* Window, const TRect& Rect)
 {
-    xcb_connection_t* C = Connection();
+    xcb_connection_t* C = QtX11Connection();
     const std::optional<TWindowBox> Box = C && Window ? InWindow(*Window, Rect) : std::nullopt;
     if (!Box)
         return false;
+    // One hold at a time: ClipCursor lifts the last before it asks for the next.
+    VERIFY(Hold.ConfineWindow == XCB_NONE);
 
     Hold.Window = Window;
     Hold.Parent = xcb_window_t(Window->winId());
@@ -187,7 +185,7 @@ bool X11Confinement::Confine(QWindow* Window, const TRect& Rect)
 // A rectangle that no longer lies on the screen at all holds the pointer nowhere, until it is back.
 void X11Confinement::Follow(const TRect& Rect)
 {
-    xcb_connection_t* C = Connection();
+    xcb_connection_t* C = QtX11Connection();
     if (!C || Hold.ConfineWindow == XCB_NONE || !Hold.Window)
         return;
     const std::optional<TWindowBox> Box = InWindow(*Hold.Window, Rect);
@@ -211,7 +209,7 @@ void X11Confinement::Follow(const TRect& Rect)
 
 void X11Confinement::Reassert()
 {
-    xcb_connection_t* C = Connection();
+    xcb_connection_t* C = QtX11Connection();
     if (!C || Hold.ConfineWindow == XCB_NONE || !Hold.Grabbed)
         return;
     GrabPointer(C);
@@ -220,7 +218,7 @@ void X11Confinement::Reassert()
 
 void X11Confinement::Release()
 {
-    xcb_connection_t* C = Connection();
+    xcb_connection_t* C = QtX11Connection();
     if (!C || Hold.ConfineWindow == XCB_NONE)
         return;
     if (Hold.Grabbed)
