@@ -72,10 +72,10 @@ fuzz: asan
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(ASAN_DIR) -L fuzz-run --verbose \
 	    --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
-# Benchmarks build apart, optimised, so that the test build stays as it is. They need Google Benchmark,
-# Cairo for the peer, the X extensions that drive the real program and watch its frames, and Xwayland
-# for the program's XWayland row in the Wayland drag (sway comes with the tests' packages).
-BENCH_PACKAGES := libbenchmark-dev libcairo2-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev xwayland
+# Benchmarks build apart, optimised, so that the test build stays as it is. They need Cairo for the
+# peer, the X extensions that drive the real program and watch its frames, and Xwayland for the
+# program's XWayland row in the Wayland drag (sway comes with the tests' packages).
+BENCH_PACKAGES := libcairo2-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev xwayland
 # Offscreen, on a screen large enough for a window round a 3840 x 2160 panel.
 BENCH_ENV      := QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/bench/offscreen-screens.json \
                   XDG_RUNTIME_DIR=$(CURDIR)/$(BENCH_DIR)/runtime
@@ -88,7 +88,6 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@mkdir -p -m 700 $(BENCH_DIR)/runtime
 	@rm -f $(BENCH_DIR)/summary*.txt
-	$(BENCH_ENV) $(BENCH_DIR)/bin/bench_paint
 	$(BENCH_ENV) $(BENCH_DIR)/bin/paint_figures \
 	    --summary $(BENCH_DIR)/summary-paint.txt --plot $(BENCH_DIR)/paint-by-size.png
 	$(BENCH_DIR)/bin/drag_figures --program $(BENCH_DIR)/bin/closed-curve \
