@@ -2,10 +2,10 @@
 // Helpers the suites share: a window to hold a panel, a panel that counts its paints, pixel colours, and
 // the curve worked out afresh from its formula.
 
+#include "Picture.h"
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
 #include "platform/forms/Application.h"
-#include "Picture.h"
 
 #include <QImage>
 #include <QTest>

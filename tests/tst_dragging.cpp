@@ -224,7 +224,8 @@ private slots:
         QFETCH(QPoint, target);
         QFETCH(QPoint, expected);
         QTest::mousePress(Surface(), Qt::LeftButton, {}, QPoint(250, 150));
-        Hosted->Panel->SetBounds(5, 35, size.width(), size.height());
+        Hosted->Panel->SetBounds(Picture::PanelOrigin.x(), Picture::PanelOrigin.y(), size.width(),
+                                 size.height());
         QTest::mouseMove(Surface(), target);
         QCOMPARE(Points()[1], expected);
         QTest::mouseRelease(Surface(), Qt::LeftButton, {}, target);

@@ -16,8 +16,8 @@ using namespace Support;
 
 namespace {
 
-constexpr int PanelWidth = 354;
-constexpr int PanelHeight = 292;
+constexpr int PanelWidth = Picture::PanelSize.width();
+constexpr int PanelHeight = Picture::PanelSize.height();
 
 // Pixels whose centre lies within Radius of some sample of the curve.
 QImage NearCurve(const std::vector<TSample>& Samples, double Radius, int Width, int Height)

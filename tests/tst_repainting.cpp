@@ -83,7 +83,8 @@ TStep Resize(QSize Panel)
 {
     return [Panel](THostedPanel& Hosted) {
         Hosted.Host->Widget()->resize(Panel + QSize(10, 45));
-        Hosted.Panel->SetBounds(5, 35, Panel.width(), Panel.height());
+        Hosted.Panel->SetBounds(Picture::PanelOrigin.x(), Picture::PanelOrigin.y(), Panel.width(),
+                                Panel.height());
         Settle();
         return true;
     };
@@ -444,7 +445,7 @@ private slots:
     {
         THostedPanel Hosted;
         QVERIFY(Hosted.Show());
-        Hosted.Panel->SetBounds(5, 35, 3840, 2160);
+        Hosted.Panel->SetBounds(Picture::PanelOrigin.x(), Picture::PanelOrigin.y(), 3840, 2160);
         Settle();
         struct TPaintedArea : QObject
         {

@@ -21,6 +21,7 @@
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
 #include "platform/forms/Application.h"
+#include "tests/Picture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -339,7 +340,7 @@ private:
         for (int Y = 0; Y < Image.height(); ++Y) {
             const auto* Line = reinterpret_cast<const QRgb*>(Image.constScanLine(Y));
             for (int X = 0; X < Image.width(); ++X)
-                if (Line[X] != 0xFFFFFFFF && Line[X] != 0xFFFF0000 && Line[X] != 0xFF000000)
+                if (Line[X] != Picture::White && Line[X] != Picture::Red && Line[X] != Picture::Black)
                     Fail(QString("after %1: colour %2 at (%3, %4)")
                              .arg(Event)
                              .arg(Line[X], 8, 16)

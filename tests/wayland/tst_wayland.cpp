@@ -491,7 +491,10 @@ private slots:
         QVERIFY(Start());
         const qsizetype Mark = Traffic.Mark();
         QVERIFY(Grab(Handle));
-        QCOMPARE(Traffic.ConfineRegions(Mark), QList<QStringList>({{"5", "35", "354", "292"}}));
+        const QRect Place = Picture::PanelPlace;
+        QCOMPARE(Traffic.ConfineRegions(Mark),
+                 QList<QStringList>({{QString::number(Place.x()), QString::number(Place.y()),
+                                      QString::number(Place.width()), QString::number(Place.height())}}));
 
         const std::optional<QPointF> Pushed = PointerAfter([&] {
             if (Absolute)
