@@ -75,7 +75,8 @@ std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Coun
     Segments.reserve(Count);
     for (int I = 0; I < Count; ++I) {
         const TPointD Before = At(I - 1), From = At(I), To = At(I + 1), After = At(I + 2);
-        Segments.push_back({From, ControlPoint(From, Third, To, Before), ControlPoint(To, -Third, After, From), To});
+        Segments.push_back(
+            {From, ControlPoint(From, Third, To, Before), ControlPoint(To, -Third, After, From), To});
     }
     return Segments;
 }

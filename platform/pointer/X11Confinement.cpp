@@ -1,6 +1,5 @@
-#include "platform/pointer/Confinement.h"
-
 #include "platform/forms/X11Connection.h"
+#include "platform/pointer/Confinement.h"
 
 #include <QGuiApplication>
 #include <QPointer>
