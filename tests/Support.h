@@ -2,6 +2,7 @@
 // Helpers the suites share: a window to hold a panel, a panel that counts its paints, pixel colours, and
 // the curve worked out afresh from its formula.
 
+#include "CurveStart.h"
 #include "Picture.h"
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
@@ -28,10 +29,7 @@ inline bool SameBits(float A, float B)
     return std::memcmp(&A, &B, sizeof A) == 0;
 }
 
-inline void ResetCurvePoints()
-{
-    std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
-}
+using ::ResetCurvePoints;
 
 class TCountingPanel : public TMyPanel
 {

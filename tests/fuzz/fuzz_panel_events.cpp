@@ -21,6 +21,7 @@
 #include "curve/CurvePanel.h"
 #include "curve/CurvePoints.h"
 #include "platform/forms/Application.h"
+#include "tests/CurveStart.h"
 #include "tests/Picture.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ private:
         Host->SetClientWidth(364);
         Host->SetClientHeight(337);
         Host->Show();
-        std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
+        ResetCurvePoints();
         if (Input.Byte() & 1)
             for (TPoint& P : CurvePoints)
                 P = {Input.Int32(), Input.Int32()};
