@@ -166,7 +166,7 @@ public:
     }
 
     // Announces what changed since the last announcement, whoever has read it since.
-    void Painted()
+    void AnnounceChanges()
     {
         if (QString Now = text(QAccessible::Description); Now != FDescription) {
             FDescription = std::move(Now);
@@ -410,7 +410,7 @@ void AnnouncePaint(QWidget* Widget)
     if (!QAccessible::isActive())
         return;
     if (auto* Control = dynamic_cast<TAccessibleControl*>(QAccessible::queryAccessibleInterface(Widget)))
-        Control->Painted();
+        Control->AnnounceChanges();
 }
 
 void AnnounceSpinTextChange(QWidget* Widget, const QString& Old, const QString& New, int Value)
