@@ -104,7 +104,7 @@ private slots:
         const GdiplusStartupInput Input;
         std::vector<ULONG_PTR> Tokens(starts);
         for (ULONG_PTR& Token : Tokens)
-            QCOMPARE(GdiplusStartup(&Token, &Input, nullptr), Ok);
+            QCOMPARE(GdiplusStartup(&Token, &Input), Ok);
         for (int I = 0; I < shutdowns; ++I)
             GdiplusShutdown(Tokens[size_t(starts - 1 - I)]);
 

@@ -504,14 +504,14 @@ private slots:
         // The platform has started it once; a second start and its shutdown leave it running.
         ULONG_PTR Token = 0;
         const GdiplusStartupInput Input;
-        QCOMPARE(GdiplusStartup(&Token, &Input, nullptr), Ok);
+        QCOMPARE(GdiplusStartup(&Token, &Input), Ok);
         GdiplusShutdown(Token);
         GpPen* Pen = nullptr;
         QCOMPARE(GdipCreatePen1(0xFF000000, 1.0f, UnitWorld, &Pen), Ok);
         QCOMPARE(GdipDeletePen(Pen), Ok);
         GdiplusStartupInput Wrong;
         Wrong.GdiplusVersion = 2;
-        QCOMPARE(GdiplusStartup(&Token, &Wrong, nullptr), UnsupportedGdiplusVersion);
+        QCOMPARE(GdiplusStartup(&Token, &Wrong), UnsupportedGdiplusVersion);
     }
 };
 

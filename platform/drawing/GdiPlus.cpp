@@ -57,14 +57,12 @@ bool Usable(const GpGraphics* Graphics)
 
 } // namespace
 
-GpStatus GdiplusStartup(ULONG_PTR* Token, const GdiplusStartupInput* Input, GdiplusStartupOutput* Output)
+GpStatus GdiplusStartup(ULONG_PTR* Token, const GdiplusStartupInput* Input)
 {
     if (!Token || !Input)
         return InvalidParameter;
     if (Input->GdiplusVersion != 1)
         return UnsupportedGdiplusVersion;
-    if (Output)
-        *Output = {};
     *Token = static_cast<ULONG_PTR>(++StartCount);
     return Ok;
 }

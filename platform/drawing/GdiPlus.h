@@ -42,21 +42,13 @@ struct GpSolidFill : GpBrush
 };
 struct GpPath;
 
+// What a start asks for: the library's interface version, and nothing else.
 struct GdiplusStartupInput
 {
     uint32_t GdiplusVersion = 1;
-    void* DebugEventCallback = nullptr;
-    bool SuppressBackgroundThread = false;
-    bool SuppressExternalCodecs = false;
 };
 
-struct GdiplusStartupOutput
-{
-    void* NotificationHook = nullptr;
-    void* NotificationUnhook = nullptr;
-};
-
-GpStatus GdiplusStartup(ULONG_PTR* Token, const GdiplusStartupInput* Input, GdiplusStartupOutput* Output);
+GpStatus GdiplusStartup(ULONG_PTR* Token, const GdiplusStartupInput* Input);
 void GdiplusShutdown(ULONG_PTR Token);
 
 GpStatus GdipCreateFromHDC(HDC DC, GpGraphics** Graphics);

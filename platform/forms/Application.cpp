@@ -140,7 +140,7 @@ TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>()
     for (const char* Name : {"ＭＳ Ｐゴシック", "MS PGothic"})
         QFont::insertSubstitution(QString::fromUtf8(Name), QStringLiteral("IPAPGothic"));
     const GdiplusStartupInput Input;
-    GdiplusStartup(&FState->GdiplusToken, &Input, nullptr);
+    GdiplusStartup(&FState->GdiplusToken, &Input);
     Application = new TApplication;
 }
 
