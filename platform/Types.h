@@ -104,8 +104,7 @@ enum TBorderIcon
 {
     biSystemMenu,
     biMinimize,
-    biMaximize,
-    biHelp
+    biMaximize
 };
 using TBorderIcons = TSet<TBorderIcon>;
 

@@ -98,7 +98,7 @@ GpStatus GdipGraphicsClear(GpGraphics* Graphics, ARGB Color)
 
 GpStatus GdipCreatePen1(ARGB Color, float Width, GpUnit Unit, GpPen** Pen)
 {
-    if (Unit != UnitWorld && Unit != UnitPixel) {
+    if (Unit != UnitWorld) {
         if (Pen)
             *Pen = nullptr;
         return InvalidParameter;

@@ -19,8 +19,7 @@ enum GpStatus : int32_t
 
 enum GpUnit : int32_t
 {
-    UnitWorld = 0,
-    UnitPixel = 2
+    UnitWorld = 0
 };
 enum GpFillMode : int32_t
 {
