@@ -1,19 +1,18 @@
 #pragma once
 // What the end-to-end suites do as a user and as other clients on the desktop: run xdotool, read the
-// screen and window properties, grab the pointer, and start the real program and find its window.
+// screen, reach the X server through Qt's connection, and start the real program and find its window.
 
 #include "HandleFinder.h"
 #include "RealProgram.h"
+#include "XClient.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <utility>
-#include <xcb/xcb.h>
 
 namespace Desktop {
 
@@ -87,78 +86,24 @@ inline QPoint MoveMouseTo(QPoint To)
     return MouseLocation();
 }
 
-inline xcb_connection_t* Connection()
+// The suite's own connection, which Qt made: the suite as another client beside the program.
+inline XClient::TConnection& X()
 {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    static XClient::TConnection Connection(
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    return Connection;
 }
 
-// The window's inside on the root window, whether a window manager has put a frame around it or not.
+// Windows as xdotool names them.
+inline xcb_window_t Id(const QString& Window)
+{
+    return xcb_window_t(Window.toUInt());
+}
+
 inline QRect WindowGeometry(const QString& Window)
 {
-    xcb_connection_t* C = Connection();
-    const auto Id = xcb_window_t(Window.toUInt());
-    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
-    auto* Size = xcb_get_geometry_reply(C, xcb_get_geometry(C, Id), nullptr);
-    auto* Origin = xcb_translate_coordinates_reply(C, xcb_translate_coordinates(C, Id, Root, 0, 0), nullptr);
-    const QRect Result =
-        Size && Origin ? QRect(Origin->dst_x, Origin->dst_y, Size->width, Size->height) : QRect();
-    std::free(Size);
-    std::free(Origin);
-    return Result;
-}
-
-inline xcb_atom_t Atom(const char* Name)
-{
-    xcb_connection_t* C = Connection();
-    auto* Reply = xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(std::strlen(Name)), Name), nullptr);
-    const xcb_atom_t Result = Reply ? Reply->atom : XCB_NONE;
-    std::free(Reply);
-    return Result;
-}
-
-// A window manager names itself on the root window.
-inline bool WindowManagerRuns()
-{
-    xcb_connection_t* C = Connection();
-    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
-    auto* Reply = xcb_get_property_reply(
-        C, xcb_get_property(C, 0, Root, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool Runs = Reply && xcb_get_property_value_length(Reply) == 4;
-    std::free(Reply);
-    return Runs;
-}
-
-// As a window manager's close box does it: WM_DELETE_WINDOW through WM_PROTOCOLS.
-inline void AskToClose(const QString& Window)
-{
-    xcb_connection_t* C = Connection();
-    xcb_client_message_event_t Event{};
-    Event.response_type = XCB_CLIENT_MESSAGE;
-    Event.format = 32;
-    Event.window = Window.toUInt();
-    Event.type = Atom("WM_PROTOCOLS");
-    Event.data.data32[0] = Atom("WM_DELETE_WINDOW");
-    Event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(C, 0, Event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
-    xcb_flush(C);
-}
-
-// Another client asks for an active pointer grab, and lets go at once when it got it.
-inline bool GrabPointer()
-{
-    xcb_connection_t* C = Connection();
-    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
-    auto* Reply =
-        xcb_grab_pointer_reply(C,
-                               xcb_grab_pointer(C, 0, Root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr);
-    const bool Granted = Reply && Reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(Reply);
-    if (Granted)
-        xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
-    xcb_flush(C);
-    return Granted;
+    const XClient::TRectangle G = X().Geometry(Id(Window));
+    return {G.X, G.Y, G.Width, G.Height};
 }
 
 struct TProperty
@@ -169,20 +114,11 @@ struct TProperty
 
 inline TProperty ReadProperty(const QString& Window, const char* Name)
 {
-    xcb_connection_t* C = Connection();
-    auto* Reply = xcb_get_property_reply(
-        C, xcb_get_property(C, 0, Window.toUInt(), Atom(Name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
-    TProperty Property;
-    if (!Reply)
-        return Property;
-    Property.Value = QByteArray(static_cast<const char*>(xcb_get_property_value(Reply)),
-                                xcb_get_property_value_length(Reply));
-    auto* TypeName = xcb_get_atom_name_reply(C, xcb_get_atom_name(C, Reply->type), nullptr);
-    if (TypeName)
-        Property.Type = QByteArray(xcb_get_atom_name_name(TypeName), xcb_get_atom_name_name_length(TypeName));
-    std::free(TypeName);
-    std::free(Reply);
-    return Property;
+    const std::optional<XClient::TProperty> Read =
+        X().Property(Id(Window), X().Atom(Name), XCB_GET_PROPERTY_TYPE_ANY, 4096);
+    if (!Read)
+        return {};
+    return {QByteArray::fromStdString(X().AtomName(Read->Type)), QByteArray::fromStdString(Read->Value)};
 }
 
 // The handles read from a picture of the panel.

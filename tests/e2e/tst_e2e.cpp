@@ -69,7 +69,7 @@ private slots:
         Run(QStringLiteral("xprop"), {"-root", "-remove", "RESOURCE_MANAGER"});
         QVERIFY(Started);
         QCOMPARE(Client.size(), QSize(364, 337));
-        QCOMPARE(Panel().size(), QSize(354, 292));
+        QCOMPARE(Panel().size(), PanelSize);
         QCOMPARE(Panel().pixel(150 + 5, 50 + 5), Black);
         QCOMPARE(Panel().pixel(150 + 6, 50 + 6), White);
     }
@@ -86,7 +86,7 @@ private slots:
     {
         QVERIFY(Start());
         const QImage First = Panel();
-        AskToClose(Window);
+        X().AskToClose(Id(Window));
         QVERIFY(Program.waitForFinished(5000));
         QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(Program.exitCode(), 0);

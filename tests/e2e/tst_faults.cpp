@@ -12,9 +12,6 @@
 #include <X11/Xutil.h>
 #include <clocale>
 #include <csignal>
-#include <xcb/xcb.h>
-#include <xcb/xinput.h>
-#include <xcb/xtest.h>
 
 using namespace Desktop;
 
@@ -61,35 +58,18 @@ QString TextOf(const TProperty& Property)
 
 QSize RootSize()
 {
-    xcb_connection_t* C = Connection();
-    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
-    auto* Reply = xcb_get_geometry_reply(C, xcb_get_geometry(C, Root), nullptr);
-    const QSize Size = Reply ? QSize(Reply->width, Reply->height) : QSize();
-    std::free(Reply);
-    return Size;
+    const std::optional<XClient::TSize> Size = X().ScreenSize();
+    return Size ? QSize(Size->Width, Size->Height) : QSize();
 }
 
 // The screen's mode and size as RandR sets them, as when a monitor's resolution changes; true once the
-// server has it. The virtual framebuffer offers only the size it started with, so others are added.
+// server has it.
 bool SetRootSize(QSize Size)
 {
-    const QString Name = QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height());
-    const QString Width = QString::number(Size.width()), Height = QString::number(Size.height());
-    Run(QStringLiteral("xrandr"),
-        {"--newmode", Name, "60", Width, Width, Width, Width, Height, Height, Height, Height});
-    Run(QStringLiteral("xrandr"), {"--addmode", "screen", Name});
-    Run(QStringLiteral("xrandr"), {"--output", "screen", "--mode", Name, "--fb", Name});
+    const XClient::TSize Mode{Size.width(), Size.height()};
+    XClient::AddScreenMode(Mode);
+    XClient::UseScreenMode(Mode);
     return WaitFor([Size] { return RootSize() == Size; }, 5000);
-}
-
-// Whether a window manager holds the window in a frame of its own.
-bool Framed(const QString& Window)
-{
-    xcb_connection_t* C = Connection();
-    auto* Tree = xcb_query_tree_reply(C, xcb_query_tree(C, xcb_window_t(Window.toUInt())), nullptr);
-    const bool InFrame = Tree && Tree->parent != Tree->root;
-    std::free(Tree);
-    return InFrame;
 }
 
 // A pointer of its own, driven through XTest on a connection whose client pointer it is: the second
@@ -97,63 +77,38 @@ bool Framed(const QString& Window)
 class TSecondPointer
 {
 public:
-    TSecondPointer()
-    {
-        Run(QStringLiteral("xinput"), {"create-master", "second"});
-        FConnection = xcb_connect(nullptr, nullptr);
-        FDevice = DeviceNamed("second pointer");
-        if (FDevice)
-            xcb_input_xi_set_client_pointer(FConnection, XCB_NONE, *FDevice);
-        xcb_flush(FConnection);
-    }
     ~TSecondPointer()
     {
-        if (FDevice)
+        if (FUsable)
             Button(false);
-        xcb_disconnect(FConnection);
-        Run(QStringLiteral("xinput"), {"remove-master", "second pointer"});
     }
-    bool Usable() const { return FDevice.has_value(); }
+    bool Usable() const { return FUsable; }
 
     QPoint MoveTo(QPoint To)
     {
-        xcb_test_fake_input(FConnection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(), int16_t(To.x()),
-                            int16_t(To.y()), 0);
+        FX.MovePointer(To.x(), To.y());
         return Location();
     }
     void Button(bool Down)
     {
-        xcb_test_fake_input(FConnection, Down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
-        xcb_flush(FConnection);
+        FX.FakeInput(Down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1);
+        FX.Flush();
     }
     QPoint Location()
     {
-        auto* Reply = xcb_input_xi_query_pointer_reply(
-            FConnection, xcb_input_xi_query_pointer(FConnection, Root(), *FDevice), nullptr);
-        const QPoint At = Reply ? QPoint(Reply->root_x >> 16, Reply->root_y >> 16) : QPoint(-1, -1);
-        std::free(Reply);
-        return At;
+        const XClient::TPointer At = FX.QueryPointer();
+        return {At.X, At.Y};
     }
 
 private:
-    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root; }
-    std::optional<xcb_input_device_id_t> DeviceNamed(const char* Name)
+    // Made before the connection and removed after it has gone.
+    struct TMaster
     {
-        auto* Devices = xcb_input_xi_query_device_reply(
-            FConnection, xcb_input_xi_query_device(FConnection, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
-        std::optional<xcb_input_device_id_t> Found;
-        for (auto It = xcb_input_xi_query_device_infos_iterator(Devices); Devices && It.rem;
-             xcb_input_xi_device_info_next(&It))
-            if (QByteArray(xcb_input_xi_device_info_name(It.data),
-                           xcb_input_xi_device_info_name_length(It.data)) == Name)
-                Found = It.data->deviceid;
-        std::free(Devices);
-        return Found;
-    }
-
-    xcb_connection_t* FConnection;
-    std::optional<xcb_input_device_id_t> FDevice;
+        TMaster() { XClient::CreateMaster("second"); }
+        ~TMaster() { XClient::RemoveMaster("second"); }
+    } FMaster;
+    XClient::TConnection FX;
+    bool FUsable = FX.UsePointer("second pointer");
 };
 
 } // namespace
@@ -236,7 +191,7 @@ private slots:
         QTest::qWait(300);
         const QSize Capped = WindowGeometry(Program.Window).size();
         QVERIFY2(Capped == after ||
-                     (WindowManagerRuns() && Capped.width() <= after.width() &&
+                     (X().WindowManagerRuns() && Capped.width() <= after.width() &&
                       Capped.height() <= after.height() && Capped.width() > after.width() - 50),
                  qPrintable(QStringLiteral("%1x%2").arg(Capped.width()).arg(Capped.height())));
     }
@@ -246,7 +201,7 @@ private slots:
     // again. The same when the window manager is killed and started once more.
     void aWindowManagerComingAndGoingMidDrag()
     {
-        if (WindowManagerRuns())
+        if (X().WindowManagerRuns())
             QSKIP("the screen has a window manager of its own");
         QTemporaryDir Home;
         QProcess Manager;
@@ -275,13 +230,13 @@ private slots:
             Drag(Rest);
             Manager.start(QStringLiteral("openbox"), {"--sm-disable"});
             QVERIFY(Manager.waitForStarted());
-            QVERIFY(WaitFor([this] { return Framed(Program.Window); }));
+            QVERIFY(WaitFor([this] { return X().Framed(Id(Program.Window)); }));
             Up();
             QVERIFY(!QTest::currentTestFailed());
             Drag(Rest);
             Manager.kill();
             Manager.waitForFinished();
-            QVERIFY(WaitFor([this] { return !Framed(Program.Window); }));
+            QVERIFY(WaitFor([this] { return !X().Framed(Id(Program.Window)); }));
             Up();
             QVERIFY(!QTest::currentTestFailed());
             Drag(Rest);
@@ -400,7 +355,7 @@ private slots:
     // again where it is now.
     void aWindowMovedWhollyOffTheScreenAndBack()
     {
-        if (WindowManagerRuns())
+        if (X().WindowManagerRuns())
             QSKIP("the window manager keeps windows on the screen");
         QVERIFY(Program.Start());
         QVERIFY(Program.GrabHandle({150, 50}));
@@ -423,7 +378,7 @@ private slots:
         QVERIFY(Program.Process.waitForFinished(5000));
         QCOMPARE(Program.Process.exitStatus(), QProcess::CrashExit);
         QTRY_COMPARE(MoveMouseTo({0, 0}), QPoint(0, 0));
-        QVERIFY(GrabPointer());
+        QVERIFY(X().GrabPointer());
         Xdotool({"mouseup", "1"});
     }
 
@@ -476,12 +431,12 @@ private slots:
         QVERIFY(Program.Start());
         QVERIFY(Program.GrabHandle({250, 150}));
         QVERIFY(Program.PanelOnScreen().contains(MoveMouseTo({0, 0})));
-        AskToClose(Program.Window);
+        X().AskToClose(Id(Program.Window));
         QVERIFY(Program.Process.waitForFinished(5000));
         QCOMPARE(Program.Process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(Program.Process.exitCode(), 0);
         QCOMPARE(MoveMouseTo({0, 0}), QPoint(0, 0));
-        QVERIFY(GrabPointer());
+        QVERIFY(X().GrabPointer());
     }
 
     void withoutADisplayTheProgramSaysSoInOneLine_data()
@@ -574,7 +529,7 @@ private slots:
     {
         QVERIFY(Program.Start());
         QVERIFY(Program.GrabHandle({250, 150}));
-        QVERIFY(!GrabPointer());
+        QVERIFY(!X().GrabPointer());
         const QRect Screen = ScreenGeometry();
         const QRect Panel = Program.PanelOnScreen();
         // The refused grab lifted the server's confinement: the first move far away may get out, and
@@ -616,7 +571,7 @@ private slots:
         QFETCH(QString, held);
         QFETCH(bool, heldUpFirst);
         QFETCH(bool, heldEndsTheDrag);
-        if (WindowManagerRuns())
+        if (X().WindowManagerRuns())
             QSKIP("a press on the desktop goes to the window manager, which holds the pointer until every "
                   "button is up");
         QVERIFY(Program.Start());
@@ -633,7 +588,7 @@ private slots:
         Xdotool({"mouseup", "1"});
         if (!heldUpFirst)
             Xdotool({"mouseup", held});
-        QVERIFY(WaitFor(GrabPointer));
+        QVERIFY(WaitFor([] { return X().GrabPointer(); }));
 
         QVERIFY(Program.Settle());
         const HandleFinder::TReading Reading = ReadHandles(Program.Panel());

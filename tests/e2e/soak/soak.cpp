@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -113,8 +114,9 @@ public:
     void Finish()
     {
         StopTheWindowManager();
+        std::error_code Ignored;
         if (!FWindowManagerHome.empty())
-            Shell("rm -rf " + FWindowManagerHome);
+            std::filesystem::remove_all(FWindowManagerHome, Ignored);
         FX.AskToClose(FWindow);
         const int Status = FProgram.WaitForExit(FPatience);
         CheckErrorOutput();
@@ -196,7 +198,7 @@ private:
     {
         if (!FProgram.Running())
             throw TFailure("the program ended: " + FProgram.Ending());
-        if (FX.Broken())
+        if (!FX.Ok())
             throw TFailure("the X server went away");
         FX.Pump(Chance(0.7) ? 0 : Uniform(1, 4));
         if (++FSinceSync >= 30) {
@@ -546,15 +548,12 @@ private:
     // and two smaller ones, which the virtual framebuffer is taught first.
     void PrepareTheDesktop()
     {
-        FScreenModes = {std::to_string(FX.ScreenWidth()) + "x" + std::to_string(FX.ScreenHeight())};
-        for (const auto& [Width, Height] : {std::pair(1024, 768), std::pair(800, 600)}) {
-            const std::string W = std::to_string(Width), H = std::to_string(Height), Name = W + "x" + H;
-            Shell("xrandr --newmode " + Name + " 60 " + W + " " + W + " " + W + " " + W + " " + H + " " + H +
-                  " " + H + " " + H);
-            Shell("xrandr --addmode screen " + Name);
-            FScreenModes.push_back(Name);
+        FScreenModes = {{FX.ScreenWidth(), FX.ScreenHeight()}};
+        for (const XClient::TSize Size : {XClient::TSize{1024, 768}, XClient::TSize{800, 600}}) {
+            RequireStarted(XClient::AddScreenMode(Size), "xrandr");
+            FScreenModes.push_back(Size);
         }
-        Shell("xinput create-master soak");
+        RequireStarted(XClient::CreateMaster("soak"), "xinput");
         if (!FX.UsePointer("soak pointer"))
             throw TFailure("xinput made no second pointer");
         FX.UsePointer("Virtual core pointer");
@@ -567,17 +566,18 @@ private:
             << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"/>\n";
     }
 
-    static void Shell(const std::string& Command)
+    // What the desktop's tools did shows in the server's state afterwards; they must at least start.
+    static void RequireStarted(bool Ran, const std::string& Tool)
     {
-        if (std::system((Command + " >/dev/null 2>&1").c_str()) == -1)
-            throw TFailure("could not run " + Command);
+        if (!Ran)
+            throw TFailure("could not run " + Tool);
     }
 
     void ResizeTheScreen()
     {
-        const std::string& Mode = FScreenModes[size_t(Uniform(0, int(FScreenModes.size()) - 1))];
-        Shell("xrandr --output screen --mode " + Mode + " --fb " + Mode);
-        Count("screen resize", Mode);
+        const XClient::TSize Mode = FScreenModes[size_t(Uniform(0, int(FScreenModes.size()) - 1))];
+        RequireStarted(XClient::UseScreenMode(Mode), "xrandr");
+        Count("screen resize", XClient::ModeName(Mode));
         AfterAction();
     }
 
@@ -658,9 +658,7 @@ private:
         for (int I = 0; I < 3; ++I)
             Tap(TKey::Escape);
         FX.Pump(0);
-        int X, Y;
-        uint16_t Buttons;
-        FX.QueryPointer(X, Y, Buttons);
+        const uint16_t Buttons = FX.QueryPointer().Buttons;
         if (Buttons & ((1 << LastButton) - 1))
             throw TFailure("buttons still held after letting go of them all: mask " +
                            std::to_string(Buttons));
@@ -671,7 +669,7 @@ private:
         // The checks look at the bare screen at its first size.
         StopTheWindowManager();
         if (!FScreenModes.empty())
-            Shell("xrandr --output screen --mode " + FScreenModes.front() + " --fb " + FScreenModes.front());
+            RequireStarted(XClient::UseScreenMode(FScreenModes.front()), "xrandr");
         LetGoOfEverything();
         Log("check");
         FX.Map(FWindow);
@@ -712,12 +710,10 @@ private:
         ++FFreeGrabs;
         for (TSpot To : {TSpot{0, 0}, TSpot{FX.ScreenWidth() - 1, FX.ScreenHeight() - 1}}) {
             MoveTo(To);
-            int X, Y;
-            uint16_t Buttons;
-            FX.QueryPointer(X, Y, Buttons);
-            if (X != To.X || Y != To.Y)
+            const XClient::TPointer At = FX.QueryPointer();
+            if (At.X != To.X || At.Y != To.Y)
                 throw TFailure("the pointer sent to " + Text(To) + " " + When + " stopped at " +
-                               Text({X, Y}));
+                               Text({At.X, At.Y}));
             ++FFreeMoves;
         }
     }
@@ -811,11 +807,9 @@ private:
         }
         for (TSpot Corner : {TSpot{0, 0}, TSpot{FX.ScreenWidth() - 1, FX.ScreenHeight() - 1}}) {
             MoveTo(Corner);
-            int X, Y;
-            uint16_t Buttons;
-            FX.QueryPointer(X, Y, Buttons);
-            if (!Panel.Contains(X, Y))
-                throw TFailure("during a drag the pointer left the panel for " + Text({X, Y}));
+            const XClient::TPointer At = FX.QueryPointer();
+            if (!Panel.Contains(At.X, At.Y))
+                throw TFailure("during a drag the pointer left the panel for " + Text({At.X, At.Y}));
             ++FConfined;
         }
         for (int Step = 1; Step <= 4; ++Step)
@@ -913,7 +907,7 @@ private:
 
     int FEpisode = 0;
     TClock::time_point FBegin = TClock::now();
-    std::vector<std::string> FScreenModes;
+    std::vector<XClient::TSize> FScreenModes;
     pid_t FWindowManager = 0;
     std::string FWindowManagerHome;
     std::map<std::string, long> FActions, FDuringDrags;
