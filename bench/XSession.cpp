@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -13,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -151,102 +151,4 @@ std::map<std::string, std::string> QtOnDisplay(const std::string& Display, const
     Result["QT_QPA_PLATFORM"] = "xcb";
     Result["XDG_RUNTIME_DIR"] = RuntimeDir;
     return Result;
-}
-
-TConnection::TConnection(const std::string& Display)
-{
-    int ScreenNumber = 0;
-    Connection = xcb_connect(Display.c_str(), &ScreenNumber);
-    if (xcb_connection_has_error(Connection))
-        return;
-    xcb_screen_iterator_t It = xcb_setup_roots_iterator(xcb_get_setup(Connection));
-    for (int I = 0; I < ScreenNumber; ++I)
-        xcb_screen_next(&It);
-    Screen = It.data;
-}
-
-TConnection::~TConnection()
-{
-    if (Connection)
-        xcb_disconnect(Connection);
-}
-
-namespace {
-
-xcb_atom_t Atom(TConnection& X, const char* Name)
-{
-    xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
-        X.Connection, xcb_intern_atom(X.Connection, 0, uint16_t(strlen(Name)), Name), nullptr);
-    const xcb_atom_t Result = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(Reply);
-    return Result;
-}
-
-bool OwnedBy(TConnection& X, xcb_window_t Window, xcb_atom_t PidAtom, pid_t Pid)
-{
-    xcb_get_property_reply_t* Reply = xcb_get_property_reply(
-        X.Connection, xcb_get_property(X.Connection, 0, Window, PidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    const bool Owned = Reply && xcb_get_property_value_length(Reply) == 4 &&
-                       *static_cast<uint32_t*>(xcb_get_property_value(Reply)) == uint32_t(Pid);
-    free(Reply);
-    return Owned;
-}
-
-bool Viewable(TConnection& X, xcb_window_t Window)
-{
-    xcb_get_window_attributes_reply_t* Reply = xcb_get_window_attributes_reply(
-        X.Connection, xcb_get_window_attributes(X.Connection, Window), nullptr);
-    const bool Result = Reply && Reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(Reply);
-    return Result;
-}
-
-} // namespace
-
-xcb_window_t FindWindowOf(TConnection& X, pid_t Pid)
-{
-    const xcb_atom_t PidAtom = Atom(X, "_NET_WM_PID");
-    xcb_query_tree_reply_t* Tree =
-        xcb_query_tree_reply(X.Connection, xcb_query_tree(X.Connection, X.Root()), nullptr);
-    if (!Tree)
-        return 0;
-    xcb_window_t Found = 0;
-    const xcb_window_t* Children = xcb_query_tree_children(Tree);
-    for (int I = 0; I < xcb_query_tree_children_length(Tree) && !Found; ++I)
-        if (OwnedBy(X, Children[I], PidAtom, Pid) && Viewable(X, Children[I]))
-            Found = Children[I];
-    free(Tree);
-    return Found;
-}
-
-TGeometry GeometryOf(TConnection& X, xcb_window_t Window)
-{
-    TGeometry Result;
-    xcb_get_geometry_reply_t* Size =
-        xcb_get_geometry_reply(X.Connection, xcb_get_geometry(X.Connection, Window), nullptr);
-    xcb_translate_coordinates_reply_t* Origin = xcb_translate_coordinates_reply(
-        X.Connection, xcb_translate_coordinates(X.Connection, Window, X.Root(), 0, 0), nullptr);
-    if (Size && Origin)
-        Result = {Origin->dst_x, Origin->dst_y, Size->width, Size->height};
-    free(Size);
-    free(Origin);
-    return Result;
-}
-
-std::vector<uint32_t> ScreenPixels(TConnection& X, int Left, int Top, int Width, int Height)
-{
-    xcb_get_image_reply_t* Reply =
-        xcb_get_image_reply(X.Connection,
-                            xcb_get_image(X.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, X.Root(), int16_t(Left),
-                                          int16_t(Top), uint16_t(Width), uint16_t(Height), ~0u),
-                            nullptr);
-    std::vector<uint32_t> Pixels;
-    if (Reply && xcb_get_image_data_length(Reply) == Width * Height * 4) {
-        const uint32_t* Data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(Reply));
-        Pixels.reserve(size_t(Width) * size_t(Height));
-        for (int I = 0; I < Width * Height; ++I)
-            Pixels.push_back(Data[I] & 0xFFFFFF);
-    }
-    free(Reply);
-    return Pixels;
 }

@@ -5,6 +5,7 @@
 // machine.
 
 #include "Summary.h"
+#include "XClient.h"
 #include "XSession.h"
 
 #include <algorithm>
@@ -22,6 +23,10 @@
 #include <xcb/xtest.h>
 
 namespace {
+
+using XClient::TConnection;
+using XClient::TPicture;
+using XClient::TRectangle;
 
 constexpr int ScreenWidth = 3840;
 constexpr int ScreenHeight = 2160;
@@ -62,27 +67,21 @@ struct TPath
 static_assert(FloodMoves < TPath::Count && MovesPerRound < TPath::Count);
 
 // The row of the screen through a path row's handle centres, wide enough for a whole handle at either end.
-struct TRowSpan
-{
-    int Left, Top, Width;
-};
-
-TRowSpan RowSpan(TPixel PanelOrigin, int Row)
+TRectangle RowSpan(TPixel PanelOrigin, int Row)
 {
     return {PanelOrigin.X + TPath::Left - HandleReach - 2, PanelOrigin.Y + TPath::At(Row * TPath::Length).Y,
-            TPath::Length + 2 * HandleReach + 4};
+            TPath::Length + 2 * HandleReach + 4, 1};
 }
 
 // The path index whose handle a row's pixels show, or -1.
-int HandleInRow(const xcb_get_image_reply_t* Reply, TPixel PanelOrigin, int Row)
+int HandleInRow(const TPicture& RowPixels, TPixel PanelOrigin, int Row)
 {
-    const TRowSpan Span = RowSpan(PanelOrigin, Row);
-    if (!Reply || xcb_get_image_data_length(Reply) != Span.Width * 4)
+    const TRectangle Span = RowSpan(PanelOrigin, Row);
+    if (RowPixels.Pixels.empty())
         return -1;
-    const uint32_t* Pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(Reply));
     int First = -1, Last = -1;
     for (int X = 0; X < Span.Width; ++X) {
-        if ((Pixels[X] & 0xFFFFFF) != 0)
+        if (RowPixels.At(X, 0) != 0)
             continue;
         if (First < 0)
             First = X;
@@ -90,29 +89,20 @@ int HandleInRow(const xcb_get_image_reply_t* Reply, TPixel PanelOrigin, int Row)
     }
     if (First < 0 || Last - First != 2 * HandleReach)
         return -1;
-    const int Centre = Span.Left + First + HandleReach - PanelOrigin.X;
+    const int Centre = Span.X + First + HandleReach - PanelOrigin.X;
     return Row * TPath::Length + (Centre - TPath::Left);
 }
 
-xcb_get_image_cookie_t RequestRow(TConnection& X, TPixel PanelOrigin, int Row)
-{
-    const TRowSpan Span = RowSpan(PanelOrigin, Row);
-    return xcb_get_image(X.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, X.Root(), int16_t(Span.Left),
-                         int16_t(Span.Top), uint16_t(Span.Width), 1, ~0u);
-}
-
-// Where the handle shows among the given rows, all requested before any reply is awaited.
+// Where the handle shows among the given rows, all asked for before any answer is awaited.
 int HandleAmongRows(TConnection& X, TPixel PanelOrigin, int FirstRow, int LastRow)
 {
-    std::vector<xcb_get_image_cookie_t> Cookies;
+    std::vector<xcb_get_image_cookie_t> Asked;
     for (int Row = FirstRow; Row <= LastRow; ++Row)
-        Cookies.push_back(RequestRow(X, PanelOrigin, Row));
+        Asked.push_back(X.AskForPicture(RowSpan(PanelOrigin, Row)));
     int Found = -1;
     for (int Row = FirstRow; Row <= LastRow; ++Row) {
-        xcb_get_image_reply_t* Reply =
-            xcb_get_image_reply(X.Connection, Cookies[size_t(Row - FirstRow)], nullptr);
-        Found = std::max(Found, HandleInRow(Reply, PanelOrigin, Row));
-        free(Reply);
+        const TPicture RowPixels = X.Picture(Asked[size_t(Row - FirstRow)], RowSpan(PanelOrigin, Row));
+        Found = std::max(Found, HandleInRow(RowPixels, PanelOrigin, Row));
     }
     return Found;
 }
@@ -198,12 +188,12 @@ class TFrameCounter
 public:
     TFrameCounter(const std::string& Display, xcb_window_t Window) : FX(Display)
     {
-        free(xcb_damage_query_version_reply(FX.Connection, xcb_damage_query_version(FX.Connection, 1, 1),
-                                            nullptr));
-        FDamage = xcb_generate_id(FX.Connection);
-        xcb_damage_create(FX.Connection, FDamage, Window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-        xcb_flush(FX.Connection);
-        const xcb_query_extension_reply_t* Damage = xcb_get_extension_data(FX.Connection, &xcb_damage_id);
+        xcb_connection_t* C = FX.Connection();
+        free(xcb_damage_query_version_reply(C, xcb_damage_query_version(C, 1, 1), nullptr));
+        FDamage = xcb_generate_id(C);
+        xcb_damage_create(C, FDamage, Window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(C);
+        const xcb_query_extension_reply_t* Damage = xcb_get_extension_data(C, &xcb_damage_id);
         FNotify = Damage && Damage->present ? Damage->first_event + XCB_DAMAGE_NOTIFY : -1;
         FThread = std::thread([this] { Run(); });
     }
@@ -222,14 +212,15 @@ public:
 private:
     void Run()
     {
-        pollfd Wait{xcb_get_file_descriptor(FX.Connection), POLLIN, 0};
+        xcb_connection_t* C = FX.Connection();
+        pollfd Wait{xcb_get_file_descriptor(C), POLLIN, 0};
         while (!FStop) {
-            while (xcb_generic_event_t* Event = xcb_poll_for_event(FX.Connection)) {
+            while (xcb_generic_event_t* Event = xcb_poll_for_event(C)) {
                 if ((Event->response_type & 0x7F) == FNotify) {
                     FFrames.push_back(Now());
                     // Empty again, so that the next frame reports itself.
-                    xcb_damage_subtract(FX.Connection, FDamage, XCB_NONE, XCB_NONE);
-                    xcb_flush(FX.Connection);
+                    xcb_damage_subtract(C, FDamage, XCB_NONE, XCB_NONE);
+                    xcb_flush(C);
                 }
                 free(Event);
             }
@@ -282,35 +273,30 @@ class TDrag
 public:
     TDrag(const std::string& Display, xcb_window_t Window) : FDisplay(Display), FX(Display), FWindow(Window)
     {
-        free(xcb_test_get_version_reply(FX.Connection, xcb_test_get_version(FX.Connection, 2, 2), nullptr));
+        xcb_connection_t* C = FX.Connection();
+        free(xcb_test_get_version_reply(C, xcb_test_get_version(C, 2, 2), nullptr));
         // Xvfb draws the pointer into the screen's pixels: hidden, it neither damages the window nor
         // hides part of a handle.
-        free(xcb_xfixes_query_version_reply(FX.Connection, xcb_xfixes_query_version(FX.Connection, 4, 0),
-                                            nullptr));
-        xcb_xfixes_hide_cursor(FX.Connection, FX.Root());
-        xcb_flush(FX.Connection);
+        free(xcb_xfixes_query_version_reply(C, xcb_xfixes_query_version(C, 4, 0), nullptr));
+        xcb_xfixes_hide_cursor(C, FX.Root());
+        xcb_flush(C);
     }
 
-    TGeometry Geometry() { return GeometryOf(FX, FWindow); }
+    TRectangle Geometry() { return FX.Geometry(FWindow); }
 
     // Moves and sizes the window, and waits until the program has painted it at its new size.
-    bool Place(TGeometry Place)
+    bool Place(TRectangle Place)
     {
-        const uint32_t Values[] = {uint32_t(Place.X), uint32_t(Place.Y), uint32_t(Place.Width),
-                                   uint32_t(Place.Height)};
-        xcb_configure_window(FX.Connection, FWindow,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             Values);
-        xcb_flush(FX.Connection);
+        FX.Configure(FWindow, Place);
+        FX.Flush();
         const double Until = Now() + ShowTimeout;
         while (Now() < Until) {
-            const TGeometry G = Geometry();
-            if (G.X == Place.X && G.Y == Place.Y && G.Width == Place.Width && G.Height == Place.Height) {
+            const TRectangle G = Geometry();
+            if (G == Place) {
                 // The form's face beside the panel's bottom right corner: neither the root's black nor the
                 // white of a panel that was larger.
                 const std::vector<uint32_t> Corner =
-                    ScreenPixels(FX, G.X + G.Width - 3, G.Y + G.Height - 3, 1, 1);
+                    FX.Capture({G.X + G.Width - 3, G.Y + G.Height - 3, 1, 1}).Pixels;
                 if (!Corner.empty() && Corner[0] != 0 && Corner[0] != 0xFFFFFF) {
                     SleepFor(0.2);
                     return true;
@@ -332,13 +318,11 @@ public:
             std::printf("the handle did not show at the last move\n");
             return false;
         }
-        xcb_query_pointer_reply_t* Pointer =
-            xcb_query_pointer_reply(FX.Connection, xcb_query_pointer(FX.Connection, FX.Root()), nullptr);
+        const XClient::TPointer Pointer = FX.QueryPointer();
         const TPixel Origin = PanelOrigin();
         const int Shown = HandleOnPath(FX, Origin);
         const TPixel Held =
-            Pointer ? TPixel{Pointer->root_x - Origin.X, Pointer->root_y - Origin.Y} : TPixel{-1, -1};
-        free(Pointer);
+            Pointer.X >= 0 ? TPixel{Pointer.X - Origin.X, Pointer.Y - Origin.Y} : TPixel{-1, -1};
         const bool Painted = Shown >= 0 && TPath::At(Shown) == Held;
         std::printf("pointer at (%d, %d), handle shown at path index %d of %d\n", Held.X, Held.Y, Shown,
                     Moves);
@@ -348,15 +332,11 @@ public:
 private:
     TPixel PanelOrigin()
     {
-        const TGeometry G = Geometry();
+        const TRectangle G = Geometry();
         return {G.X + PanelLeft, G.Y + PanelTop};
     }
 
-    void Fake(uint8_t Type, uint8_t Detail, TPixel At)
-    {
-        xcb_test_fake_input(FX.Connection, Type, Detail, XCB_CURRENT_TIME, FX.Root(), int16_t(At.X),
-                            int16_t(At.Y), 0);
-    }
+    void Fake(uint8_t Type, uint8_t Detail, TPixel At) { FX.FakeInput(Type, Detail, At.X, At.Y); }
 
     static TPixel OnScreen(TPixel Origin, TPixel PanelPixel)
     {
@@ -381,7 +361,7 @@ private:
         const double Start = Now();
         for (int I = 1; I <= Moves; ++I)
             Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(I)));
-        xcb_flush(FX.Connection);
+        FX.Flush();
         Round.SendSeconds = Now() - Start;
         Round.Sent = Moves;
         Round.Ok = WaitForHandleAt(Moves, Origin);
@@ -399,7 +379,7 @@ private:
         Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, FHeld));
         Fake(XCB_BUTTON_PRESS, 1, OnScreen(Origin, FHeld));
         Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(0)));
-        xcb_flush(FX.Connection);
+        FX.Flush();
         if (!WaitForHandleAt(0, Origin)) {
             std::printf("    the held handle did not follow the pointer to the path's start\n");
             Release(Origin, TPath::At(0));
@@ -422,7 +402,7 @@ private:
                 Deadline.tv_nsec -= 1000000000L, ++Deadline.tv_sec;
             SentAt[size_t(I)] = Now();
             Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(I)));
-            xcb_flush(FX.Connection);
+            FX.Flush();
             // The driver's own health: a write that takes long would show as the program's lag.
             const double Write = Now() - SentAt[size_t(I)];
             Round.LongestWrite = std::max(Round.LongestWrite, Write);
@@ -462,7 +442,7 @@ private:
     void Release(TPixel Origin, TPixel At)
     {
         Fake(XCB_BUTTON_RELEASE, 1, OnScreen(Origin, At));
-        xcb_flush(FX.Connection);
+        FX.Flush();
         FHeld = At;
         SleepFor(0.05);
     }
@@ -489,7 +469,7 @@ void ReportMachine(TConnection& X)
     std::vector<double> Seconds;
     for (int I = 0; I < 200; ++I) {
         const double Start = Now();
-        free(xcb_get_input_focus_reply(X.Connection, xcb_get_input_focus(X.Connection), nullptr));
+        free(xcb_get_input_focus_reply(X.Connection(), xcb_get_input_focus(X.Connection()), nullptr));
         Seconds.push_back(Now() - Start);
         SleepFor(0.0005);
     }
@@ -506,7 +486,7 @@ void ReportMachine(TConnection& X)
                 Median(Seconds) * 1e3, Percentile(Seconds, 0.99) * 1e3, Stalls, Longest * 1e3);
 }
 
-std::string SizeName(const TGeometry& G)
+std::string SizeName(const TRectangle& G)
 {
     return std::to_string(G.Width) + "x" + std::to_string(G.Height);
 }
@@ -553,7 +533,7 @@ int main(int argc, char** argv)
     TConnection X(Server.Display());
     xcb_window_t Window = 0;
     for (double Until = Now() + 20; !Window && Now() < Until && Curve.Running(); SleepFor(0.02))
-        Window = FindWindowOf(X, Curve.Pid());
+        Window = X.FindWindowOf(Curve.Pid());
     if (!Window) {
         std::printf("%s showed no window\n", Program.c_str());
         Default.Ok = Large.Ok = false;
@@ -563,11 +543,11 @@ int main(int argc, char** argv)
     SleepFor(0.5);
 
     TDrag Drag(Server.Display(), Window);
-    const TGeometry Own = Drag.Geometry();
+    const TRectangle Own = Drag.Geometry();
     if (SizeName(Own) != Default.Name)
         std::printf("note: the window came up at %s\n", SizeName(Own).c_str());
     ReportMachine(X);
-    const TGeometry Full{0, 0, ScreenWidth, ScreenHeight};
+    const TRectangle Full{0, 0, ScreenWidth, ScreenHeight};
     for (int Round = 0; Round < 2 * RoundsPerSize; ++Round) {
         TSizeFigures& Figures = Round % 2 ? Large : Default;
         const bool Placed = Drag.Place(Round % 2 ? Full : Own);
@@ -582,7 +562,7 @@ int main(int argc, char** argv)
         Figures.Add(R);
     }
     bool FinalPainted = true;
-    for (const TGeometry& Place : {Own, Full}) {
+    for (const TRectangle& Place : {Own, Full}) {
         std::printf("  %s:\n", SizeName(Place).c_str());
         FinalPainted = Drag.Place(Place) && Drag.Flood(FloodMoves) && FinalPainted;
     }

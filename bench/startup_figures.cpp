@@ -5,6 +5,7 @@
 // times; medians are compared.
 
 #include "Summary.h"
+#include "XClient.h"
 #include "XSession.h"
 
 #include <cmath>
@@ -35,13 +36,13 @@ class TWatcher
 public:
     explicit TWatcher(const std::string& Display) : FX(Display)
     {
-        free(xcb_damage_query_version_reply(FX.Connection, xcb_damage_query_version(FX.Connection, 1, 1),
-                                            nullptr));
-        const xcb_query_extension_reply_t* Damage = xcb_get_extension_data(FX.Connection, &xcb_damage_id);
+        xcb_connection_t* C = FX.Connection();
+        free(xcb_damage_query_version_reply(C, xcb_damage_query_version(C, 1, 1), nullptr));
+        const xcb_query_extension_reply_t* Damage = xcb_get_extension_data(C, &xcb_damage_id);
         FNotify = Damage && Damage->present ? Damage->first_event + XCB_DAMAGE_NOTIFY : -1;
         const uint32_t Mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(FX.Connection, FX.Root(), XCB_CW_EVENT_MASK, &Mask);
-        xcb_flush(FX.Connection);
+        xcb_change_window_attributes(C, FX.Root(), XCB_CW_EVENT_MASK, &Mask);
+        xcb_flush(C);
     }
 
     bool Ok() const { return FX.Ok() && FNotify >= 0; }
@@ -52,9 +53,9 @@ public:
         TStart Result;
         const double Started = Now();
         TChild Child(Program, Environment);
-        pollfd Wait{xcb_get_file_descriptor(FX.Connection), POLLIN, 0};
+        pollfd Wait{xcb_get_file_descriptor(FX.Connection()), POLLIN, 0};
         while (!Result.Ok && Now() < Started + StartTimeout) {
-            xcb_generic_event_t* Event = xcb_poll_for_event(FX.Connection);
+            xcb_generic_event_t* Event = xcb_poll_for_event(FX.Connection());
             if (!Event) {
                 poll(&Wait, 1, 1);
                 continue;
@@ -63,9 +64,9 @@ public:
             if (Type == XCB_CREATE_NOTIFY) {
                 // Watched from its creation on, before it can be mapped, let alone drawn.
                 const auto* Created = reinterpret_cast<xcb_create_notify_event_t*>(Event);
-                xcb_damage_create(FX.Connection, xcb_generate_id(FX.Connection), Created->window,
+                xcb_damage_create(FX.Connection(), xcb_generate_id(FX.Connection()), Created->window,
                                   XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-                xcb_flush(FX.Connection);
+                xcb_flush(FX.Connection());
             } else if (Type == FNotify) {
                 const auto* Damaged = reinterpret_cast<xcb_damage_notify_event_t*>(Event);
                 if (Damaged->geometry.width >= SmallestFrame && Damaged->geometry.height >= SmallestFrame) {
@@ -87,8 +88,8 @@ private:
     // The middle of the window no longer shows the root's black: what the damage reported was a frame.
     bool Painted(xcb_window_t Window)
     {
-        const TGeometry G = GeometryOf(FX, Window);
-        const std::vector<uint32_t> Middle = ScreenPixels(FX, G.X + G.Width / 2, G.Y + G.Height / 2, 1, 1);
+        const XClient::TRectangle G = FX.Geometry(Window);
+        const std::vector<uint32_t> Middle = FX.Capture({G.X + G.Width / 2, G.Y + G.Height / 2, 1, 1}).Pixels;
         if (!Middle.empty() && Middle[0] != 0)
             return true;
         std::printf("  the first damage left the window black\n");
@@ -98,12 +99,12 @@ private:
     // Events of the last program's windows, gone with it, must not count for the next.
     void Drain()
     {
-        free(xcb_get_input_focus_reply(FX.Connection, xcb_get_input_focus(FX.Connection), nullptr));
-        while (xcb_generic_event_t* Event = xcb_poll_for_event(FX.Connection))
+        free(xcb_get_input_focus_reply(FX.Connection(), xcb_get_input_focus(FX.Connection()), nullptr));
+        while (xcb_generic_event_t* Event = xcb_poll_for_event(FX.Connection()))
             free(Event);
     }
 
-    TConnection FX;
+    XClient::TConnection FX;
     int FNotify = -1;
 };
 
