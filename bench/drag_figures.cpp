@@ -7,6 +7,7 @@
 #include "Summary.h"
 #include "XClient.h"
 #include "XSession.h"
+#include "tests/Picture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +32,8 @@ using XClient::TRectangle;
 constexpr int ScreenWidth = 3840;
 constexpr int ScreenHeight = 2160;
 // Where the main window puts the panel, and the handle's reach around its point.
-constexpr int PanelLeft = 5;
-constexpr int PanelTop = 35;
+using Picture::PanelLeft;
+using Picture::PanelTop;
 constexpr int HandleReach = 5;
 constexpr int HeldPointStart[2] = {150, 50};
 

@@ -56,9 +56,9 @@ constexpr double StartTimeout = 20.0;
 constexpr double SettleTimeout = 20.0;
 
 // The program's colours as a frame's pixels read: 0xRRGGBB.
-constexpr uint32_t Black = Picture::Black & RGB_MASK;
-constexpr uint32_t White = Picture::White & RGB_MASK;
-constexpr uint32_t Red = Picture::Red & RGB_MASK;
+constexpr uint32_t Black = Picture::Black & ~Picture::Opaque;
+constexpr uint32_t White = Picture::White & ~Picture::Opaque;
+constexpr uint32_t Red = Picture::Red & ~Picture::Opaque;
 
 struct TPixel
 {

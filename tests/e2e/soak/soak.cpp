@@ -13,6 +13,7 @@
 #include "../HandleFinder.h"
 #include "Program.h"
 #include "XSession.h"
+#include "tests/Picture.h"
 
 #include <chrono>
 #include <csignal>
@@ -36,9 +37,11 @@ namespace {
 using TClock = std::chrono::steady_clock;
 using HandleFinder::TSpot;
 
-constexpr uint32_t White = 0xffffff, Red = 0xff0000, Black = 0x000000;
-// The panel inside the window: 5 from the left, 35 from the top, 5 from the right and 10 from the bottom.
-constexpr int PanelLeft = 5, PanelTop = 35, PanelWider = 10, PanelTaller = 45;
+// The screen's pixels, 0xRRGGBB.
+constexpr uint32_t White = Picture::White & ~Picture::Opaque, Red = Picture::Red & ~Picture::Opaque,
+                   Black = Picture::Black & ~Picture::Opaque;
+using Picture::PanelLeft;
+using Picture::PanelTop;
 constexpr int LastButton = 9;
 
 struct TOptions
@@ -68,8 +71,8 @@ std::string Text(TSpot S)
 
 TRectangle PanelOf(const TRectangle& Window)
 {
-    return {Window.X + PanelLeft, Window.Y + PanelTop, Window.Width - PanelWider,
-            Window.Height - PanelTaller};
+    return {Window.X + PanelLeft, Window.Y + PanelTop, Window.Width - Picture::WindowWiderThanPanel,
+            Window.Height - Picture::WindowTallerThanPanel};
 }
 
 class TSoak
