@@ -1,38 +1,17 @@
 #include "Sway.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
-
-double MonotonicNow()
-{
-    timespec T;
-    clock_gettime(CLOCK_MONOTONIC, &T);
-    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
-
-void SleepSeconds(double Seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(Seconds));
-}
 
 namespace {
 
@@ -42,21 +21,6 @@ constexpr gid_t NogroupGid = 65534;
 bool Root()
 {
     return getuid() == 0;
-}
-
-// SIGTERM, then SIGKILL if it has not gone within a few seconds.
-void StopProcess(pid_t Pid)
-{
-    if (Pid <= 0)
-        return;
-    kill(Pid, SIGTERM);
-    for (int I = 0; I < 300; ++I) {
-        if (waitpid(Pid, nullptr, WNOHANG) == Pid)
-            return;
-        SleepSeconds(0.01);
-    }
-    kill(Pid, SIGKILL);
-    waitpid(Pid, nullptr, 0);
 }
 
 bool WriteFile(const std::string& Path, const std::string& Bytes)
@@ -137,93 +101,6 @@ bool WriteAll(int Fd, const void* Data, size_t Size)
 
 } // namespace
 
-TProcess::TProcess(const std::vector<std::string>& Arguments,
-                   const std::map<std::string, std::string>& Environment, const std::string& Log)
-{
-    std::vector<std::string> Env;
-    for (const auto& [Name, Value] : Environment)
-        Env.push_back(Name + "=" + Value);
-    std::vector<char*> Argv, Envp;
-    for (const std::string& A : Arguments)
-        Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    for (const std::string& E : Env)
-        Envp.push_back(const_cast<char*>(E.c_str()));
-    Envp.push_back(nullptr);
-    const int LogFd = Log.empty() ? -1 : open(Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t Parent = getpid();
-    FPid = fork();
-    if (FPid != 0) {
-        if (LogFd >= 0)
-            close(LogFd);
-        return;
-    }
-    // Only what is safe between fork and exec from here on. The child goes when the benchmark goes.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != Parent)
-        _exit(127);
-    if (LogFd >= 0) {
-        dup2(LogFd, 1);
-        dup2(LogFd, 2);
-    }
-    // Nor does it hold on to the benchmark's own connections.
-    close_range(3, ~0U, 0);
-    execvpe(Argv[0], Argv.data(), Envp.data());
-    _exit(127);
-}
-
-TProcess::TProcess(TProcess&& Other) noexcept : FPid(Other.FPid)
-{
-    Other.FPid = -1;
-}
-
-TProcess& TProcess::operator=(TProcess&& Other) noexcept
-{
-    if (this != &Other) {
-        Stop();
-        FPid = Other.FPid;
-        Other.FPid = -1;
-    }
-    return *this;
-}
-
-bool TProcess::Running()
-{
-    return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0;
-}
-
-void TProcess::Stop()
-{
-    StopProcess(FPid);
-    FPid = -1;
-}
-
-double TProcess::ProcessorSeconds() const
-{
-    return ProcessorSecondsOf(FPid);
-}
-
-double ProcessorSecondsOf(pid_t Pid)
-{
-    if (Pid <= 0)
-        return NAN;
-    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-    std::string Line;
-    std::getline(Stat, Line);
-    // The command's name may hold spaces and parentheses: the fields count from the last ')'.
-    const size_t Close = Line.rfind(')');
-    if (Close == std::string::npos)
-        return NAN;
-    std::istringstream Fields(Line.substr(Close + 2));
-    std::string Field;
-    double Ticks = 0;
-    // From the state (field 3) on; utime and stime are fields 14 and 15.
-    for (int Index = 3; Index <= 15 && (Fields >> Field); ++Index)
-        if (Index == 14 || Index == 15)
-            Ticks += std::stod(Field);
-    return Ticks / double(sysconf(_SC_CLK_TCK));
-}
-
 std::vector<std::string> AsCompositorUser(std::vector<std::string> Arguments)
 {
     if (!Root())
@@ -233,17 +110,6 @@ std::vector<std::string> AsCompositorUser(std::vector<std::string> Arguments)
     std::vector<std::string> Result{"setpriv",        "--reuid=nobody", "--regid=nogroup",
                                     "--clear-groups", "--pdeathsig",    "KILL"};
     Result.insert(Result.end(), Arguments.begin(), Arguments.end());
-    return Result;
-}
-
-std::map<std::string, std::string> CurrentEnvironmentMap()
-{
-    std::map<std::string, std::string> Result;
-    for (char** E = environ; *E; ++E) {
-        const char* Equals = std::strchr(*E, '=');
-        if (Equals)
-            Result[std::string(*E, size_t(Equals - *E))] = Equals + 1;
-    }
     return Result;
 }
 
@@ -310,7 +176,7 @@ bool TSway::Start(const TSwayOptions& Options)
         return false;
     chmod(ConfigPath.c_str(), 0644);
 
-    std::map<std::string, std::string> Environment{
+    TEnvironment Environment{
         {"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
         {"HOME", Home()},
         {"XDG_RUNTIME_DIR", FRuntime},

@@ -2,45 +2,14 @@
 // What the Wayland benchmark stands on: a headless sway of its own (as nobody when the benchmark runs as
 // root, since sway refuses to run as root), its IPC, and the programs started beside it.
 
-#include <map>
+#include "Process.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// Seconds on the monotonic clock, the clock sway stamps its frames with.
-double MonotonicNow();
-void SleepSeconds(double Seconds);
-
-// A process of the benchmark's, stopped with it at the latest.
-class TProcess
-{
-public:
-    TProcess() = default;
-    // Arguments[0] is looked up on PATH; Log, when given, takes the standard output and error.
-    TProcess(const std::vector<std::string>& Arguments, const std::map<std::string, std::string>& Environment,
-             const std::string& Log = {});
-    ~TProcess() { Stop(); }
-    TProcess(TProcess&& Other) noexcept;
-    TProcess& operator=(TProcess&& Other) noexcept;
-
-    pid_t Pid() const { return FPid; }
-    bool Running();
-    void Stop();
-    // The processor time the process has used so far, its threads' together, in seconds.
-    double ProcessorSeconds() const;
-
-private:
-    pid_t FPid = -1;
-};
-
-// The processor time a process has used so far, its threads' together, in seconds; NaN when unknown.
-double ProcessorSecondsOf(pid_t Pid);
-
 // The arguments that run a command as nobody when the benchmark runs as root, else as they are.
 std::vector<std::string> AsCompositorUser(std::vector<std::string> Arguments);
-
-// The benchmark's own environment as a map.
-std::map<std::string, std::string> CurrentEnvironmentMap();
 
 struct TSwayOptions
 {

@@ -164,7 +164,7 @@ private:
             int Found = HandleAmongRows(FX, FOrigin, Row, std::min(Row + 1, TPath::Rows - 1));
             if (Found < 0)
                 Found = HandleOnPath(FX, FOrigin);
-            const double Time = Now();
+            const double Time = MonotonicNow();
             ++FPolls;
             if (Found > Shown) {
                 FShows.push_back({Time, Found});
@@ -218,7 +218,7 @@ private:
         while (!FStop) {
             while (xcb_generic_event_t* Event = xcb_poll_for_event(C)) {
                 if ((Event->response_type & 0x7F) == FNotify) {
-                    FFrames.push_back(Now());
+                    FFrames.push_back(MonotonicNow());
                     // Empty again, so that the next frame reports itself.
                     xcb_damage_subtract(C, FDamage, XCB_NONE, XCB_NONE);
                     xcb_flush(C);
@@ -290,8 +290,8 @@ public:
     {
         FX.Configure(FWindow, Place);
         FX.Flush();
-        const double Until = Now() + ShowTimeout;
-        while (Now() < Until) {
+        const double Until = MonotonicNow() + ShowTimeout;
+        while (MonotonicNow() < Until) {
             const TRectangle G = Geometry();
             if (G == Place) {
                 // The form's face beside the panel's bottom right corner: neither the root's black nor the
@@ -299,11 +299,11 @@ public:
                 const std::vector<uint32_t> Corner =
                     FX.Capture({G.X + G.Width - 3, G.Y + G.Height - 3, 1, 1}).Pixels;
                 if (!Corner.empty() && Corner[0] != 0 && Corner[0] != 0xFFFFFF) {
-                    SleepFor(0.2);
+                    SleepSeconds(0.2);
                     return true;
                 }
             }
-            SleepFor(0.005);
+            SleepSeconds(0.005);
         }
         return false;
     }
@@ -346,11 +346,11 @@ private:
 
     bool WaitForHandleAt(int Index, TPixel Origin)
     {
-        const double Until = Now() + ShowTimeout;
-        while (Now() < Until) {
+        const double Until = MonotonicNow() + ShowTimeout;
+        while (MonotonicNow() < Until) {
             if (HandleOnPath(FX, Origin) == Index)
                 return true;
-            SleepFor(0.002);
+            SleepSeconds(0.002);
         }
         return false;
     }
@@ -359,14 +359,14 @@ private:
     TRound Flooded(int Moves, TPixel Origin)
     {
         TRound Round;
-        const double Start = Now();
+        const double Start = MonotonicNow();
         for (int I = 1; I <= Moves; ++I)
             Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(I)));
         FX.Flush();
-        Round.SendSeconds = Now() - Start;
+        Round.SendSeconds = MonotonicNow() - Start;
         Round.Sent = Moves;
         Round.Ok = WaitForHandleAt(Moves, Origin);
-        SleepFor(0.3);
+        SleepSeconds(0.3);
         Release(Origin, TPath::At(Moves));
         return Round;
     }
@@ -386,14 +386,14 @@ private:
             Release(Origin, TPath::At(0));
             return Round;
         }
-        SleepFor(0.1);
+        SleepSeconds(0.1);
 
         if (!Paced)
             return Flooded(Moves, Origin);
         TFrameCounter Frames(FDisplay, FWindow);
         TPoller Poller(FDisplay, Origin);
         std::vector<double> SentAt(size_t(Moves) + 1);
-        const double Start = Now();
+        const double Start = MonotonicNow();
         timespec Deadline;
         clock_gettime(CLOCK_MONOTONIC, &Deadline);
         for (int I = 1; I <= Moves; ++I) {
@@ -401,24 +401,24 @@ private:
             Deadline.tv_nsec += long(1e9 / MovesPerSecond);
             if (Deadline.tv_nsec >= 1000000000L)
                 Deadline.tv_nsec -= 1000000000L, ++Deadline.tv_sec;
-            SentAt[size_t(I)] = Now();
+            SentAt[size_t(I)] = MonotonicNow();
             Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, TPath::At(I)));
             FX.Flush();
             // The driver's own health: a write that takes long would show as the program's lag.
-            const double Write = Now() - SentAt[size_t(I)];
+            const double Write = MonotonicNow() - SentAt[size_t(I)];
             Round.LongestWrite = std::max(Round.LongestWrite, Write);
             Round.SlowWrites += Write > 0.001;
             Poller.Sent(I);
             if (I > 1)
                 Round.LongestGap = std::max(Round.LongestGap, SentAt[size_t(I)] - SentAt[size_t(I) - 1]);
         }
-        Round.SendSeconds = Now() - Start;
-        const double Until = Now() + ShowTimeout;
-        while (Poller.Shown() < Moves && Now() < Until)
-            SleepFor(0.001);
+        Round.SendSeconds = MonotonicNow() - Start;
+        const double Until = MonotonicNow() + ShowTimeout;
+        while (Poller.Shown() < Moves && MonotonicNow() < Until)
+            SleepSeconds(0.001);
         Round.Ok = Poller.Shown() == Moves;
         // Frames still on their way count as late, not as lost.
-        SleepFor(0.3);
+        SleepSeconds(0.3);
         Poller.Stop();
         Frames.Stop();
         Release(Origin, TPath::At(Moves));
@@ -445,7 +445,7 @@ private:
         Fake(XCB_BUTTON_RELEASE, 1, OnScreen(Origin, At));
         FX.Flush();
         FHeld = At;
-        SleepFor(0.05);
+        SleepSeconds(0.05);
     }
 
     std::string FDisplay;
@@ -469,15 +469,15 @@ void ReportMachine(TConnection& X)
 {
     std::vector<double> Seconds;
     for (int I = 0; I < 200; ++I) {
-        const double Start = Now();
+        const double Start = MonotonicNow();
         free(xcb_get_input_focus_reply(X.Connection(), xcb_get_input_focus(X.Connection()), nullptr));
-        Seconds.push_back(Now() - Start);
-        SleepFor(0.0005);
+        Seconds.push_back(MonotonicNow() - Start);
+        SleepSeconds(0.0005);
     }
     int Stalls = 0;
     double Longest = 0;
-    for (double Last = Now(), End = Last + 1; Last < End;) {
-        const double Time = Now();
+    for (double Last = MonotonicNow(), End = Last + 1; Last < End;) {
+        const double Time = MonotonicNow();
         Stalls += Time - Last > 0.001;
         Longest = std::max(Longest, Time - Last);
         Last = Time;
@@ -530,10 +530,11 @@ int main(int argc, char** argv)
         Report(Summary, Default, Large, false);
         return 0;
     }
-    TChild Curve(Program, QtOnDisplay(Server.Display(), RuntimeDir));
+    TProcess Curve({Program}, QtOnDisplay(Server.Display(), RuntimeDir));
     TConnection X(Server.Display());
     xcb_window_t Window = 0;
-    for (double Until = Now() + 20; !Window && Now() < Until && Curve.Running(); SleepFor(0.02))
+    for (double Until = MonotonicNow() + 20; !Window && MonotonicNow() < Until && Curve.Running();
+         SleepSeconds(0.02))
         Window = X.FindWindowOf(Curve.Pid());
     if (!Window) {
         std::printf("%s showed no window\n", Program.c_str());
@@ -541,7 +542,7 @@ int main(int argc, char** argv)
         Report(Summary, Default, Large, false);
         return 0;
     }
-    SleepFor(0.5);
+    SleepSeconds(0.5);
 
     TDrag Drag(Server.Display(), Window);
     const TRectangle Own = Drag.Geometry();

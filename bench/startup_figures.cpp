@@ -47,14 +47,14 @@ public:
 
     bool Ok() const { return FX.Ok() && FNotify >= 0; }
 
-    TStart Start(const std::string& Program, const std::map<std::string, std::string>& Environment)
+    TStart Start(const std::string& Program, const TEnvironment& Environment)
     {
         Drain();
         TStart Result;
-        const double Started = Now();
-        TChild Child(Program, Environment);
+        const double Started = MonotonicNow();
+        TProcess Child({Program}, Environment);
         pollfd Wait{xcb_get_file_descriptor(FX.Connection()), POLLIN, 0};
-        while (!Result.Ok && Now() < Started + StartTimeout) {
+        while (!Result.Ok && MonotonicNow() < Started + StartTimeout) {
             xcb_generic_event_t* Event = xcb_poll_for_event(FX.Connection());
             if (!Event) {
                 poll(&Wait, 1, 1);
@@ -70,14 +70,14 @@ public:
             } else if (Type == FNotify) {
                 const auto* Damaged = reinterpret_cast<xcb_damage_notify_event_t*>(Event);
                 if (Damaged->geometry.width >= SmallestFrame && Damaged->geometry.height >= SmallestFrame) {
-                    Result.Seconds = Now() - Started;
+                    Result.Seconds = MonotonicNow() - Started;
                     Result.Ok = Painted(Damaged->drawable);
                 }
             }
             free(Event);
         }
         if (Result.Ok) {
-            SleepFor(SettleBeforeMemory);
+            SleepSeconds(SettleBeforeMemory);
             Result.ResidentKilobytes = Child.ResidentKilobytes();
         }
         Child.Stop();

@@ -286,9 +286,9 @@ public:
     TVirtualPointer& Pointer;
     int RefreshHz = 60;
 
-    std::map<std::string, std::string> Environment(bool X11) const
+    TEnvironment Environment(bool X11) const
     {
-        std::map<std::string, std::string> Result = CurrentEnvironmentMap();
+        TEnvironment Result = CurrentEnvironment();
         Result.erase("WAYLAND_DISPLAY");
         Result.erase("DISPLAY");
         Result.erase("QT_QPA_PLATFORM");
