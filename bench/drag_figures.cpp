@@ -4,6 +4,7 @@
 // window at its own size and grown to fill the screen take turns, so that the two sizes see the same
 // machine.
 
+#include "DragPath.h"
 #include "Summary.h"
 #include "XClient.h"
 #include "XSession.h"
@@ -31,11 +32,9 @@ using XClient::TRectangle;
 
 constexpr int ScreenWidth = 3840;
 constexpr int ScreenHeight = 2160;
-// Where the main window puts the panel, and the handle's reach around its point.
+// Where the main window puts the panel.
 using Picture::PanelLeft;
 using Picture::PanelTop;
-constexpr int HandleReach = 5;
-constexpr int HeldPointStart[2] = {150, 50};
 
 constexpr double MovesPerSecond = 1000;
 constexpr int MovesPerRound = 1000;
@@ -43,28 +42,6 @@ constexpr int RoundsPerSize = 5;
 constexpr int FloodMoves = 3000;
 constexpr double ShowTimeout = 3.0;
 
-struct TPixel
-{
-    int X;
-    int Y;
-    friend bool operator==(TPixel, TPixel) = default;
-};
-
-// The held point's way, in panel pixels: one pixel a move along rows twelve pixels apart, so that each
-// position is the only one with its handle there, and all of it above the other handles and inside
-// the panel at its smallest.
-struct TPath
-{
-    static constexpr int Left = 20;
-    static constexpr int Length = 310;
-    static constexpr int Top = 20;
-    static constexpr int RowStep = 12;
-    static constexpr int Rows = 10;
-    static constexpr int Count = Length * Rows;
-
-    static TPixel At(int Index) { return {Left + Index % Length, Top + RowStep * (Index / Length)}; }
-    static int Row(int Index) { return Index / Length; }
-};
 static_assert(FloodMoves < TPath::Count && MovesPerRound < TPath::Count);
 
 // The row of the screen through a path row's handle centres, wide enough for a whole handle at either end.
@@ -451,7 +428,7 @@ private:
     std::string FDisplay;
     TConnection FX;
     xcb_window_t FWindow;
-    TPixel FHeld{HeldPointStart[0], HeldPointStart[1]};
+    TPixel FHeld = HeldPointStart;
 };
 
 std::string Argument(int argc, char** argv, const char* Name)

@@ -12,6 +12,7 @@
 // window's own and filling the output) and the contestants in an order that turns every round, at 60 Hz
 // and then, where the headless output takes it, at 240 Hz; each figure is the median of its rounds'.
 
+#include "DragPath.h"
 #include "Summary.h"
 #include "Sway.h"
 #include "WaylandScreen.h"
@@ -40,11 +41,9 @@ namespace {
 
 constexpr int OutputWidth = 3840;
 constexpr int OutputHeight = 2160;
-// Where the main window puts the panel, and the handle's reach around its point.
+// Where the main window puts the panel.
 constexpr int PanelLeft = Picture::PanelOrigin.x();
 constexpr int PanelTop = Picture::PanelOrigin.y();
-constexpr int HandleReach = 5;
-constexpr int HandleSide = 2 * HandleReach + 1;
 
 constexpr double MovesPerSecond = 1000;
 constexpr int MovesPerRound = 2000;
@@ -60,31 +59,7 @@ constexpr uint32_t Black = Picture::Black & ~Picture::Opaque;
 constexpr uint32_t White = Picture::White & ~Picture::Opaque;
 constexpr uint32_t Red = Picture::Red & ~Picture::Opaque;
 
-struct TPixel
-{
-    int X;
-    int Y;
-    friend bool operator==(TPixel, TPixel) = default;
-};
-
-constexpr TPixel HeldPointStart{150, 50};
-
-// The held point's way, in panel pixels: one pixel a move along rows twelve pixels apart, so that each
-// position is the only one with its handle there, and all of it above the other handles and inside the
-// panel at its smallest.
-struct TPath
-{
-    static constexpr int Left = 20;
-    static constexpr int Length = 310;
-    static constexpr int Top = 20;
-    static constexpr int RowStep = 12;
-    static constexpr int Rows = 10;
-    static constexpr int Count = Length * Rows;
-
-    static TPixel At(int Index) { return {Left + Index % Length, Top + RowStep * (Index / Length)}; }
-};
 static_assert(MovesPerRound < TPath::Count);
-static_assert(HandleSide < TPath::RowStep);
 
 // The part of the panel the path's handles can cover, with two pixels to spare all round: what each frame
 // copies and searches.
