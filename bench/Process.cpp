@@ -1,5 +1,6 @@
 #include "Process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -26,6 +27,18 @@ double MonotonicNow()
 void SleepSeconds(double Seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(Seconds));
+}
+
+TStalls ClockStalls()
+{
+    TStalls Result;
+    for (double Last = MonotonicNow(), End = Last + 1; Last < End;) {
+        const double Time = MonotonicNow();
+        Result.Count += Time - Last > 0.001;
+        Result.Longest = std::max(Result.Longest, Time - Last);
+        Last = Time;
+    }
+    return Result;
 }
 
 TEnvironment CurrentEnvironment()

@@ -10,6 +10,15 @@
 double MonotonicNow();
 void SleepSeconds(double Seconds);
 
+// A second of reading nothing but the clock: how often the thread lost its processor for more than a
+// millisecond, and the longest it lost it for, in seconds. On a busy machine no lag measured can be better.
+struct TStalls
+{
+    int Count = 0;
+    double Longest = 0;
+};
+TStalls ClockStalls();
+
 // An environment, name to value.
 using TEnvironment = std::map<std::string, std::string>;
 

@@ -451,17 +451,10 @@ void ReportMachine(TConnection& X)
         Seconds.push_back(MonotonicNow() - Start);
         SleepSeconds(0.0005);
     }
-    int Stalls = 0;
-    double Longest = 0;
-    for (double Last = MonotonicNow(), End = Last + 1; Last < End;) {
-        const double Time = MonotonicNow();
-        Stalls += Time - Last > 0.001;
-        Longest = std::max(Longest, Time - Last);
-        Last = Time;
-    }
+    const TStalls Stalls = ClockStalls();
     std::printf("  X server round trip: median %.3f ms, p99 %.3f ms; a spinning thread stalled %d times over "
                 "1 ms in 1 s, longest %.2f ms\n",
-                Median(Seconds) * 1e3, Percentile(Seconds, 0.99) * 1e3, Stalls, Longest * 1e3);
+                Median(Seconds) * 1e3, Percentile(Seconds, 0.99) * 1e3, Stalls.Count, Stalls.Longest * 1e3);
 }
 
 std::string SizeName(const TRectangle& G)

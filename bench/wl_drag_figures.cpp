@@ -633,16 +633,9 @@ void Print(const std::string& Where, const TContestant& C, int Number, const TRo
 // machine the lag can only be as good as this, so the log shows it beside the figures.
 void ReportMachine()
 {
-    int Stalls = 0;
-    double Longest = 0;
-    for (double Last = MonotonicNow(), End = Last + 1; Last < End;) {
-        const double Time = MonotonicNow();
-        Stalls += Time - Last > 0.001;
-        Longest = std::max(Longest, Time - Last);
-        Last = Time;
-    }
-    std::printf("  a spinning thread stalled %d times over 1 ms in 1 s, longest %.2f ms\n", Stalls,
-                Longest * 1e3);
+    const TStalls Stalls = ClockStalls();
+    std::printf("  a spinning thread stalled %d times over 1 ms in 1 s, longest %.2f ms\n", Stalls.Count,
+                Stalls.Longest * 1e3);
 }
 
 // The output's refresh as sway reports it, in hertz.
