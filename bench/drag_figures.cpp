@@ -4,6 +4,7 @@
 // window at its own size and grown to fill the screen take turns, so that the two sizes see the same
 // machine.
 
+#include "CommandLine.h"
 #include "DragPath.h"
 #include "Summary.h"
 #include "XClient.h"
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -430,14 +430,6 @@ private:
     xcb_window_t FWindow;
     TPixel FHeld = HeldPointStart;
 };
-
-std::string Argument(int argc, char** argv, const char* Name)
-{
-    for (int I = 1; I + 1 < argc; ++I)
-        if (std::strcmp(argv[I], Name) == 0)
-            return argv[I + 1];
-    return {};
-}
 
 // What the machine allows: how quickly the server answers a request that asks nothing of it, and how
 // often a thread that only reads the clock loses its processor for a millisecond or more. On a busy

@@ -2,6 +2,7 @@
 // beside two peers drawing the same picture and beside one fill of its pixels, over panel sizes from
 // 100 x 100 to 3840 x 2160; and the repaint after one drag move beside that fill.
 
+#include "CommandLine.h"
 #include "Interleave.h"
 #include "PanelHost.h"
 #include "Peers.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -202,14 +202,6 @@ double MoveRepaintVsFill(TSize Size)
         return NAN;
     }
     return MedianRatioToBest(PerRound[0], {&PerRound[1]});
-}
-
-std::string Argument(int argc, char** argv, const char* Name, const char* Default)
-{
-    for (int I = 1; I + 1 < argc; ++I)
-        if (std::strcmp(argv[I], Name) == 0)
-            return argv[I + 1];
-    return Default;
 }
 
 void SavePlot(const std::vector<TPaintTimes>& All, const std::string& Path)

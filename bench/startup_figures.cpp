@@ -4,6 +4,7 @@
 // outside through XDamage, and the resident memory once it stands. The three start in turn, several
 // times; medians are compared.
 
+#include "CommandLine.h"
 #include "Summary.h"
 #include "XClient.h"
 #include "XSession.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <poll.h>
 #include <xcb/damage.h>
 
@@ -107,14 +107,6 @@ private:
     XClient::TConnection FX;
     int FNotify = -1;
 };
-
-std::string Argument(int argc, char** argv, const char* Name)
-{
-    for (int I = 1; I + 1 < argc; ++I)
-        if (std::strcmp(argv[I], Name) == 0)
-            return argv[I + 1];
-    return {};
-}
 
 } // namespace
 

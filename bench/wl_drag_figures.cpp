@@ -12,6 +12,7 @@
 // window's own and filling the output) and the contestants in an order that turns every round, at 60 Hz
 // and then, where the headless output takes it, at 240 Hz; each figure is the median of its rounds'.
 
+#include "CommandLine.h"
 #include "DragPath.h"
 #include "Summary.h"
 #include "Sway.h"
@@ -25,7 +26,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
@@ -103,22 +103,6 @@ int HandleShown(const TFrameView& Frame, int Left, int Top)
         Found = Row * TPath::Length + Along;
     }
     return Found;
-}
-
-std::string Argument(int argc, char** argv, const char* Name, const std::string& Default = {})
-{
-    for (int I = 1; I + 1 < argc; ++I)
-        if (std::strcmp(argv[I], Name) == 0)
-            return argv[I + 1];
-    return Default;
-}
-
-bool Flag(int argc, char** argv, const char* Name)
-{
-    for (int I = 1; I < argc; ++I)
-        if (std::strcmp(argv[I], Name) == 0)
-            return true;
-    return false;
 }
 
 std::vector<std::string> Words(const std::string& Line)
