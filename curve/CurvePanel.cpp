@@ -25,7 +25,13 @@ std::string TensionText(float Tension)
 
 std::string PointText(TPoint Point)
 {
-    return "(" + std::to_string(Point.X) + ", " + std::to_string(Point.Y) + ")";
+    // Built by appending: GCC 12 warns falsely of overlapping copies in "(" + std::string at -O3.
+    std::string Text = "(";
+    Text += std::to_string(Point.X);
+    Text += ", ";
+    Text += std::to_string(Point.Y);
+    Text += ")";
+    return Text;
 }
 
 } // namespace
