@@ -2,6 +2,8 @@
 // The drag the X and the Wayland drag benchmarks both send: the point held, the handle that shows it, and
 // the way it is moved along, all in panel pixels.
 
+#include "tests/Picture.h"
+
 struct TPixel
 {
     int X;
@@ -12,9 +14,8 @@ struct TPixel
 // The point pressed on, the first of the program's start points.
 constexpr TPixel HeldPointStart{150, 50};
 
-// A handle's reach around its point: it covers 2 * HandleReach + 1 pixels each way.
-constexpr int HandleReach = 5;
-constexpr int HandleSide = 2 * HandleReach + 1;
+using Picture::HandleReach;
+using Picture::HandleSide;
 
 // The held point's way: one pixel a move along rows twelve pixels apart, so that each position is the only
 // one with its handle there, and all of it above the other handles and inside the panel at its smallest.

@@ -17,9 +17,8 @@ constexpr double CairoMiterLimit = 10.0;
 constexpr double QtMiterLimit = 5.0;
 // Strokes run through pixel centres.
 constexpr double PixelCentre = 0.5;
-// A handle is an 8 x 8 square outlined by a 2.5 px pen: 11 x 11 pixels centred on its point.
-constexpr int HandleReach = 5;
-constexpr int HandleSide = 2 * HandleReach + 1;
+using Picture::HandleReach;
+using Picture::HandleSide;
 
 std::vector<TCubicSegment> Segments()
 {

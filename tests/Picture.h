@@ -24,6 +24,10 @@ constexpr int PanelHeight = 292;
 constexpr int WindowWiderThanPanel = WindowWidth - PanelWidth;
 constexpr int WindowTallerThanPanel = WindowHeight - PanelHeight;
 
+// A handle: an 8 × 8 square outlined by a 2.5-pixel pen, 11 × 11 pixels centred on its point.
+constexpr int HandleReach = 5;
+constexpr int HandleSide = 2 * HandleReach + 1;
+
 } // namespace Picture
 
 #ifdef QT_CORE_LIB

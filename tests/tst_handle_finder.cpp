@@ -16,7 +16,8 @@ constexpr int Width = 120, Height = 90;
 
 // Black pixels as the panel paints them: an 11 × 11 square on each point, cut at the edges; Extra adds
 // single pixels.
-HandleFinder::TBlackPixels Picture(const std::vector<TSpot>& Points, const std::vector<TSpot>& Extra = {})
+HandleFinder::TBlackPixels HandlesPicture(const std::vector<TSpot>& Points,
+                                          const std::vector<TSpot>& Extra = {})
 {
     return HandleFinder::TBlackPixels(Width, Height, [&](int X, int Y) {
         for (TSpot P : Points)
@@ -64,7 +65,7 @@ private slots:
     {
         QFETCH(std::vector<TSpot>, points);
         QFETCH(std::vector<TSpot>, squares);
-        const HandleFinder::TReading Reading = HandleFinder::Read(Picture(points));
+        const HandleFinder::TReading Reading = HandleFinder::Read(HandlesPicture(points));
         QVERIFY(Reading.Unexplained.empty());
         QVERIFY(Reading.Squares);
         QCOMPARE(Sorted(*Reading.Squares), Sorted(squares));
@@ -96,7 +97,7 @@ private slots:
         QFETCH(std::vector<TSpot>, extra);
         QFETCH(bool, unexplained);
         QFETCH(int, squares);
-        const HandleFinder::TReading Reading = HandleFinder::Read(Picture(points, extra));
+        const HandleFinder::TReading Reading = HandleFinder::Read(HandlesPicture(points, extra));
         QCOMPARE(!Reading.Unexplained.empty(), unexplained);
         if (unexplained)
             return;

@@ -6,6 +6,8 @@
 // fewest squares whose centres lie inside the panel and whose union is exactly the black pixels. A black
 // pixel that no such square explains belongs to a point outside the panel.
 
+#include "../Picture.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -14,7 +16,7 @@
 
 namespace HandleFinder {
 
-constexpr int Reach = 5; // from a point to its square's edge: the square is 2 × 5 + 1 pixels wide
+constexpr int Reach = Picture::HandleReach; // from a point to its square's edge
 constexpr int MaxHandles = 4;
 
 struct TSpot
