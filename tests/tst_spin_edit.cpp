@@ -1,10 +1,10 @@
 // The tension spin box as the user works it: keystrokes, pastes and steps, and what reaches the curve.
 
+#include "CountingBeep.h"
 #include "Support.h"
 #include "TestMain.h"
 #include "app/MainForm.h"
 #include "app/Tension.h"
-#include "CountingBeep.h"
 #include "platform/forms/SpinEdit.h"
 #include "platform/forms/SpinText.h"
 
@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace Support;
 
@@ -78,9 +79,18 @@ class TestSpinEdit : public QObject
                                               {"Enter", Qt::Key_Enter},
                                               {"A", Qt::Key_A},
                                               {"Space", Qt::Key_Space},
-                                              {"Backspace", Qt::Key_Backspace}};
+                                              {"Backspace", Qt::Key_Backspace},
+                                              {"PageUp", Qt::Key_PageUp},
+                                              {"PageDown", Qt::Key_PageDown}};
             QVERIFY(Keys.contains(Argument));
             QTest::keyClick(Box(), Keys[Argument]);
+        } else if (Verb == "wheel") {
+            // One notch of the wheel, over the box.
+            const QPoint Over(Box()->width() / 2, Box()->height() / 2);
+            QWheelEvent Event(Over, Box()->mapToGlobal(Over), QPoint(),
+                              QPoint(0, Argument == "up" ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(Box(), &Event);
         } else if (Verb == "bare") {
             // The key alone, with no text: some keyboards and input methods send Enter so.
             const QMap<QString, Qt::Key> Keys{{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
@@ -142,6 +152,12 @@ private slots:
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"type 0", "0", 0.0f, 1}, {"key Down", "0", 0.0f, 0}};
         QTest::newRow("steps by one") << QList<TSpinStep>{
             {"key Up", "51", 0.51f, 1}, {"key Down", "50", 0.5f, 1}, {"key Down", "49", 0.49f, 1}};
+        QTest::newRow("Page Up and Page Down step by ten") << QList<TSpinStep>{
+            {"key PageUp", "60", 0.6f, 1}, {"key PageDown", "50", 0.5f, 1}, {"key PageDown", "40", 0.4f, 1}};
+        QTest::newRow("Page Up near the top stops at 250") << QList<TSpinStep>{
+            {"clear", "", 0.0f, 1}, {"type 245", "245", 2.45f, 3}, {"key PageUp", "250", 2.5f, 1}};
+        QTest::newRow("the wheel steps by one")
+            << QList<TSpinStep>{{"wheel up", "51", 0.51f, 1}, {"wheel down", "50", 0.5f, 1}};
         QTest::newRow("steps from an empty box") << QList<TSpinStep>{{"clear", "", 0.0f, 1},
                                                                      {"key Up", "1", 0.01f, 1},
                                                                      {"clear", "", 0.0f, 1},
@@ -152,6 +168,8 @@ private slots:
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 五十", "五十", 0.0f, 1}};
         QTest::newRow("the largest 32-bit number")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 2147483647", "2147483647", Big, 1}};
+        QTest::newRow("one past 2^24: the hundredths of the exact value")
+            << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 16777217", "16777217", 167772.17f, 1}};
         QTest::newRow("one past 32 bits reads as 0")
             << QList<TSpinStep>{{"clear", "", 0.0f, 1}, {"paste 2147483648", "2147483648", 0.0f, 1}};
         QTest::newRow("the smallest 32-bit number") << QList<TSpinStep>{
