@@ -64,6 +64,24 @@ private slots:
         QVERIFY(ClipCursor(nullptr));
         QCOMPARE(MoveMouse({0, 0}), QPoint(0, 0));
     }
+
+    // A second rectangle while the pointer is held replaces the first: the pointer is held to it alone,
+    // and one release frees it.
+    void aSecondRectangleReplacesTheFirst()
+    {
+        THostedPanel Hosted;
+        QVERIFY(Hosted.Show());
+        TRect Rect;
+        QVERIFY(GetWindowRect(Hosted.Panel, &Rect));
+        QVERIFY(ClipCursor(&Rect));
+        const QRect Smaller = RectOf(Rect).marginsRemoved(QMargins(20, 20, 20, 20));
+        const TRect Second{Smaller.left(), Smaller.top(), Smaller.right() + 1, Smaller.bottom() + 1};
+        QVERIFY(ClipCursor(&Second));
+        QCOMPARE(MoveMouse({0, 0}), Smaller.topLeft());
+        QCOMPARE(MoveMouse({5000, 5000}), Smaller.bottomRight());
+        QVERIFY(ClipCursor(nullptr));
+        QCOMPARE(MoveMouse({0, 0}), QPoint(0, 0));
+    }
 };
 
 CLOSED_CURVE_TEST_MAIN(TestPointer)
