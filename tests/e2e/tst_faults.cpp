@@ -72,6 +72,13 @@ bool SetRootSize(QSize Size)
     return WaitFor([Size] { return RootSize() == Size; }, 5000);
 }
 
+// The root window alone grown or shrunk, the monitor's mode as it was.
+bool SetFrameBufferSize(QSize Size)
+{
+    XClient::UseScreenSize({Size.width(), Size.height()});
+    return WaitFor([Size] { return RootSize() == Size; }, 5000);
+}
+
 // A pointer of its own, driven through XTest on a connection whose client pointer it is: the second
 // user's mouse.
 class TSecondPointer
@@ -141,8 +148,8 @@ private slots:
         for (const char* Button : {"1", "2", "3", "8", "9"})
             Xdotool({"mouseup", Button});
         Program.Stop();
-        if (RootSize() != StartRoot)
-            QVERIFY(SetRootSize(StartRoot));
+        // The monitor's mode too, which a root window changed alone leaves behind.
+        QVERIFY(SetRootSize(StartRoot));
     }
 
     // The screen changes size through RandR before or during a drag: the pointer is held to the panel as
@@ -154,14 +161,19 @@ private slots:
         QTest::addColumn<QSize>("after");
         QTest::addColumn<bool>("duringTheDrag");
         QTest::addColumn<QRect>("window");
+        QTest::addColumn<bool>("rootAlone"); // the root window changes size, the monitor's mode does not
         QTest::newRow("grown before the drag")
-            << QSize(1024, 768) << StartRoot << false << QRect(900, 600, 364, 337);
+            << QSize(1024, 768) << StartRoot << false << QRect(900, 600, 364, 337) << false;
         QTest::newRow("grown during the drag")
-            << QSize(1024, 768) << StartRoot << true << QRect(900, 600, 364, 337);
+            << QSize(1024, 768) << StartRoot << true << QRect(900, 600, 364, 337) << false;
         QTest::newRow("shrunk before the drag")
-            << StartRoot << QSize(1024, 768) << false << QRect(458, 343, 364, 337);
+            << StartRoot << QSize(1024, 768) << false << QRect(458, 343, 364, 337) << false;
         QTest::newRow("shrunk during the drag")
-            << StartRoot << QSize(1024, 768) << true << QRect(800, 600, 364, 337);
+            << StartRoot << QSize(1024, 768) << true << QRect(800, 600, 364, 337) << false;
+        QTest::newRow("the root alone grown before the drag")
+            << QSize(1024, 768) << StartRoot << false << QRect(900, 600, 364, 337) << true;
+        QTest::newRow("the root alone grown during the drag")
+            << QSize(1024, 768) << StartRoot << true << QRect(900, 600, 364, 337) << true;
     }
 
     void theScreenChangingSize()
@@ -170,21 +182,27 @@ private slots:
         QFETCH(QSize, after);
         QFETCH(bool, duringTheDrag);
         QFETCH(QRect, window);
+        QFETCH(bool, rootAlone);
+        const auto Resize = [rootAlone](QSize Size) {
+            return rootAlone ? SetFrameBufferSize(Size) : SetRootSize(Size);
+        };
         QVERIFY(SetRootSize(before));
         QVERIFY(Program.Start());
         if (!duringTheDrag)
-            QVERIFY(SetRootSize(after));
+            QVERIFY(Resize(after));
         QVERIFY(Program.GrabHandle({150, 50}));
         if (duringTheDrag)
-            QVERIFY(SetRootSize(after));
+            QVERIFY(Resize(after));
         QVERIFY(Program.Configure(window));
-        const QRect Screen(QPoint(0, 0), after);
+        // The server keeps the pointer on the monitor, which a root grown alone leaves as it was.
+        const QRect Screen(QPoint(0, 0), rootAlone ? before : after);
         const QRect Reachable = Program.PanelOnScreen() & Screen;
         QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Reachable.bottomRight(); }, 5000));
         QCOMPARE(MoveMouseTo(Screen.topLeft()), Reachable.topLeft());
         QCOMPARE(MoveMouseTo(Screen.topRight()), Reachable.topRight());
         Xdotool({"mouseup", "1"});
-        QCOMPARE(MoveMouseTo(Screen.bottomRight()), Screen.bottomRight());
+        // The program lets go once it has read the release, at its own pace.
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Screen.bottomRight(); }, 5000));
 
         Xdotool({"windowsize", Program.Window, "30000", "30000"});
         QVERIFY(WaitFor([&] { return WindowGeometry(Program.Window).size() != window.size(); }));

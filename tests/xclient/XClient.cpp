@@ -291,6 +291,11 @@ bool UseScreenMode(TSize Size)
     return RunTool({"xrandr", "--output", "screen", "--mode", Name, "--fb", Name});
 }
 
+bool UseScreenSize(TSize Size)
+{
+    return RunTool({"xrandr", "--fb", ModeName(Size)});
+}
+
 bool CreateMaster(const std::string& Name)
 {
     return RunTool({"xinput", "create-master", Name});

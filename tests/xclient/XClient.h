@@ -147,6 +147,9 @@ private:
 std::string ModeName(TSize Size);
 bool AddScreenMode(TSize Size);
 bool UseScreenMode(TSize Size);
+// The screen alone made that large, its output keeping its mode: the root window changes size while no
+// monitor does.
+bool UseScreenSize(TSize Size);
 // A master pointer named Name + " pointer", and its keyboard: another user's mouse.
 bool CreateMaster(const std::string& Name);
 bool RemoveMaster(const std::string& Name);
