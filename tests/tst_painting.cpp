@@ -235,17 +235,29 @@ private slots:
     void clippingLeavesTheVisiblePartAlone_data()
     {
         QTest::addColumn<float>("tension");
-        QTest::newRow("0.5") << 0.5f;
-        QTest::newRow("2.5") << 2.5f;
-        QTest::newRow("-1") << -1.0f;
-        QTest::newRow("50") << 50.0f;
-        QTest::newRow("5000") << 5000.0f;
-        QTest::newRow("largest the spin box delivers") << float(2147483647 / 100.0);
+        QTest::addColumn<QList<QPoint>>("points"); // none: the start points
+        QTest::newRow("0.5") << 0.5f << QList<QPoint>();
+        QTest::newRow("2.5") << 2.5f << QList<QPoint>();
+        QTest::newRow("-1") << -1.0f << QList<QPoint>();
+        QTest::newRow("50") << 50.0f << QList<QPoint>();
+        QTest::newRow("5000") << 5000.0f << QList<QPoint>();
+        QTest::newRow("largest the spin box delivers") << float(2147483647 / 100.0) << QList<QPoint>();
+        // Three points a little beyond the right edge and a small negative tension: the segments out
+        // there turn back on themselves, and their sharp joins' miters reach in over the edge.
+        QTest::newRow("sharp joins beyond the edge, -0.0224")
+            << -0.0224f << QList<QPoint>{{251, 196}, {376, 36}, {373, 207}, {363, 204}};
+        QTest::newRow("sharp joins beyond the edge, -0.0076")
+            << -0.0076f << QList<QPoint>{{119, 143}, {379, 18}, {368, 67}, {364, 69}};
+        QTest::newRow("sharp joins beyond the edge, -0.0965")
+            << -0.0965f << QList<QPoint>{{170, 264}, {370, 284}, {377, 284}, {362, 153}};
     }
 
     void clippingLeavesTheVisiblePartAlone()
     {
         QFETCH(float, tension);
+        QFETCH(QList<QPoint>, points);
+        for (int I = 0; I < points.size() && I < CurvePointCount; ++I)
+            CurvePoints[I] = {points[I].x(), points[I].y()};
         QCOMPARE(DifferentPixels(StrokeThroughDrawingCalls(tension), StrokeUnclipped(tension)), 0);
     }
 
