@@ -279,12 +279,6 @@ void TControl::Repaint()
     FControlWidget->Repaint();
 }
 
-TPoint TControl::ClientToScreen(TPoint Point) const
-{
-    const QPoint Screen = FWidget->mapToGlobal(QPoint(Point.X, Point.Y));
-    return {Screen.x(), Screen.y()};
-}
-
 // TWinControl
 
 TWinControl::~TWinControl()

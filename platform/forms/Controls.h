@@ -109,8 +109,6 @@ public:
     // Paints the control before returning.
     void Repaint();
 
-    TPoint ClientToScreen(TPoint Point) const;
-
     // What screen readers and magnifiers are told the control is and is called.
     TAccessibleRole AccessibleRole() const { return FAccessibleRole; }
     void SetAccessibleRole(TAccessibleRole Value) { FAccessibleRole = Value; }

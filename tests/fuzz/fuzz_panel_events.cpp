@@ -192,8 +192,7 @@ private:
     void Mouse(QEvent::Type Type, Qt::MouseButton Button, int X, int Y)
     {
         const QPointF Local(X, Y);
-        const QPointF Global =
-            Local + QPointF(Panel->ClientToScreen({0, 0}).X, Panel->ClientToScreen({0, 0}).Y);
+        const QPointF Global = Panel->Widget()->mapToGlobal(Local);
         QMouseEvent Event(Type, Local, Global, Button, Held, Qt::NoModifier);
         QCoreApplication::sendEvent(Panel->Widget(), &Event);
     }
