@@ -477,25 +477,33 @@ private slots:
     {
         QTest::addColumn<int>("Period");
         QTest::addColumn<QList<int>>("Shown");
+        QTest::addColumn<int>("Refresh"); // the compositor's refresh with each frame shown; 0: not told
         QTest::addColumn<int>("Now");
         QTest::addColumn<int>("Deadline"); // -1: none, the paint goes at once
 
-        QTest::newRow("no frame shown yet") << 16000 << QList<int>{} << 0 << -1;
-        QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 1000 << 12000;
-        QTest::newRow("right at the deadline, the frame after") << 16000 << QList<int>{0} << 12000 << 28000;
-        QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 13000 << 28000;
-        QTest::newRow("at 240 Hz") << 4000 << QList<int>{0} << 100 << 3000;
-        QTest::newRow("frames later") << 16000 << QList<int>{0} << 50000 << 60000;
-        QTest::newRow("after a pause the rhythm is unknown") << 16000 << QList<int>{0} << 64001 << -1;
-        QTest::newRow("the period follows the frames") << 16000 << QList<int>{0, 20000} << 21000 << 32500;
+        QTest::newRow("no frame shown yet") << 16000 << QList<int>{} << 0 << 0 << -1;
+        QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 0 << 1000 << 12000;
+        QTest::newRow("right at the deadline, the frame after")
+            << 16000 << QList<int>{0} << 0 << 12000 << 28000;
+        QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 0 << 13000 << 28000;
+        QTest::newRow("at 240 Hz") << 4000 << QList<int>{0} << 0 << 100 << 3000;
+        QTest::newRow("frames later") << 16000 << QList<int>{0} << 0 << 50000 << 60000;
+        QTest::newRow("after a pause the rhythm is unknown") << 16000 << QList<int>{0} << 0 << 64001 << -1;
+        QTest::newRow("the period follows the frames")
+            << 16000 << QList<int>{0, 20000} << 0 << 21000 << 32500;
         QTest::newRow("a frame with nothing painted is no period")
-            << 20000 << QList<int>{0, 40000} << 41000 << 56000;
+            << 20000 << QList<int>{0, 40000} << 0 << 41000 << 56000;
+        // The screen said 60 Hz, the compositor shows frames at 240 Hz and says so: a quarter of its
+        // period before its next frame.
+        QTest::newRow("the compositor's refresh is the period")
+            << 16667 << QList<int>{0, 4000} << 4000 << 4500 << 7000;
     }
 
     void frameDeadlines()
     {
         QFETCH(int, Period);
         QFETCH(QList<int>, Shown);
+        QFETCH(int, Refresh);
         QFETCH(int, Now);
         QFETCH(int, Deadline);
 
@@ -503,7 +511,7 @@ private slots:
         const TFrameClock::TClock::time_point Start{};
         TFrameClock Clock{microseconds(Period)};
         for (int When : Shown)
-            Clock.Shown(Start + microseconds(When));
+            Clock.Shown(Start + microseconds(When), microseconds(Refresh));
         const auto Got = Clock.Deadline(Start + microseconds(Now));
         if (Deadline < 0)
             QVERIFY(!Got);

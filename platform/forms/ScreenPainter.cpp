@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -37,10 +38,15 @@ QRegion Whole(const TDisplayList& Frame)
 
 } // namespace
 
-// Intervals far from the period are gaps, frames in which nothing was painted, and say nothing of it.
-void TFrameClock::Shown(TClock::time_point When)
+// The compositor's own refresh period is the period: the screen's refresh rate that Qt reports can be
+// stale, and intervals shorter than half the period would be taken for noise. Without one, the period
+// follows the intervals; those far from it are gaps, frames in which nothing was painted, and say
+// nothing of it.
+void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
 {
-    if (FLast) {
+    if (Refresh > TClock::duration::zero())
+        FPeriod = Refresh;
+    else if (FLast) {
         const TClock::duration Interval = When - *FLast;
         if (Interval > FPeriod / 2 && Interval < FPeriod * 3 / 2)
             FPeriod = (FPeriod * 7 + Interval) / 8;
@@ -93,12 +99,29 @@ bool TScreenPainter::OwnSurface()
         return true;
     if (FSurfaceRefused || FWidget.isWindow() || !FWidget.isVisible() || !QtWaylandDisplay())
         return false;
-    FSurface = TWaylandSurface::Over(FWidget, {.FrameShown = [this] { FrameShown(); },
-                                               .BufferFree = [this] { ShowNewest(); },
-                                               .Presented = [this](auto When) { Presented(When); }});
+    FSurface = TWaylandSurface::Over(
+        FWidget, {.FrameShown = [this] { FrameShown(); },
+                  .BufferFree = [this] { ShowNewest(); },
+                  .Presented = [this](auto When, auto Refresh) { Presented(When, Refresh); }});
     if (FSurface)
-        FClock = TFrameClock(PeriodOf(FWidget.screen()));
+        FollowTheScreensRefresh();
     return FSurface != nullptr;
+}
+
+// Qt may learn the screen's refresh rate only after the surface is made (it reads 60 Hz until then),
+// and a window can move to a screen of another rate. Frame callbacks alone would never correct a period
+// too long: each paint then comes only every few frames, and the callbacks come as far apart.
+void TScreenPainter::FollowTheScreensRefresh()
+{
+    const auto Restart = [this] { FClock = TFrameClock(PeriodOf(FWidget.screen())); };
+    Restart();
+    QObject::disconnect(FRefreshWatch);
+    if (QScreen* Screen = FWidget.screen())
+        FRefreshWatch = QObject::connect(Screen, &QScreen::refreshRateChanged, &FFrameTimer, Restart);
+    if (!FScreenWatch)
+        if (QWindow* Window = FWidget.window()->windowHandle())
+            FScreenWatch = QObject::connect(Window, &QWindow::screenChanged, &FFrameTimer,
+                                            [this] { FollowTheScreensRefresh(); });
 }
 
 void TScreenPainter::Repaint()
@@ -223,10 +246,10 @@ void TScreenPainter::ShowNewest()
 
 // The presentation time, where there is one, is when the frame really came; the callback reaches the
 // program later, by however long the toolkit took to hand it on.
-void TScreenPainter::Presented(TClock::time_point When)
+void TScreenPainter::Presented(TClock::time_point When, TClock::duration Refresh)
 {
     FPresentationTimes = true;
-    FClock.Shown(When);
+    FClock.Shown(When, Refresh);
 }
 
 void TScreenPainter::FrameShown()

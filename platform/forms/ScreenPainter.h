@@ -28,7 +28,8 @@ public:
     using TClock = std::chrono::steady_clock;
 
     explicit TFrameClock(TClock::duration Period) : FPeriod(Period) {}
-    void Shown(TClock::time_point When);
+    // A frame came at When; Refresh, where the compositor tells it, is the period from then on.
+    void Shown(TClock::time_point When, TClock::duration Refresh = {});
     // The latest moment a paint still reaches the first frame it can reach after Now; none while the
     // frames' rhythm is not known, as after a pause.
     std::optional<TClock::time_point> Deadline(TClock::time_point Now) const;
@@ -63,11 +64,12 @@ public:
 private:
     bool PaintsOnScreen(QPainter& Painter) const;
     bool OwnSurface();
+    void FollowTheScreensRefresh();
     void PaintBackingStore(QPainter& Painter, const QRegion& Region);
     void ScheduleFrame();
     void ShowNewest();
     void FrameShown();
-    void Presented(TFrameClock::TClock::time_point When);
+    void Presented(TFrameClock::TClock::time_point When, TFrameClock::TClock::duration Refresh);
 
     QWidget& FWidget;
     TRecorder FRecord;
@@ -88,5 +90,8 @@ private:
     bool FPresentationTimes = false;
     // The frame the last paint went for.
     std::optional<TFrameClock::TClock::time_point> FTargetFrame;
+    // Also the context of the watches on the screen's refresh rate and on the window's screen.
     QTimer FFrameTimer;
+    QMetaObject::Connection FRefreshWatch;
+    QMetaObject::Connection FScreenWatch;
 };

@@ -81,13 +81,15 @@ struct TWaylandListeners
     static void SyncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
 
     static void Presented(void* Data, struct wp_presentation_feedback* Feedback, uint32_t SecondsHigh,
-                          uint32_t SecondsLow, uint32_t Nanoseconds, uint32_t, uint32_t, uint32_t, uint32_t)
+                          uint32_t SecondsLow, uint32_t Nanoseconds, uint32_t Refresh, uint32_t, uint32_t,
+                          uint32_t)
     {
         auto& Surface = *static_cast<TWaylandSurface*>(Data);
         Forget(Surface, Feedback);
         const auto Seconds = std::chrono::seconds((uint64_t{SecondsHigh} << 32) | SecondsLow);
         Surface.FEvents.Presented(
-            std::chrono::steady_clock::time_point(Seconds + std::chrono::nanoseconds(Nanoseconds)));
+            std::chrono::steady_clock::time_point(Seconds + std::chrono::nanoseconds(Nanoseconds)),
+            std::chrono::nanoseconds(Refresh));
     }
 
     static void Discarded(void* Data, struct wp_presentation_feedback* Feedback)

@@ -34,8 +34,9 @@ public:
         std::function<void()> FrameShown;
         // A buffer came free after Show found none.
         std::function<void()> BufferFree;
-        // When the compositor put a frame on the screen, where it tells (on the steady clock).
-        std::function<void(std::chrono::steady_clock::time_point)> Presented;
+        // When the compositor put a frame on the screen, where it tells (on the steady clock), and the
+        // output's refresh period then, zero where it does not know it.
+        std::function<void(std::chrono::steady_clock::time_point, std::chrono::nanoseconds)> Presented;
     };
 
     // None where the widget's window is no Wayland surface or the compositor lacks sub-surfaces.
