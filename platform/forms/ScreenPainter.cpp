@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -133,10 +134,13 @@ void TScreenPainter::Repaint()
         ScheduleFrame();
         return;
     }
-    FNext = FRecord();
-    const QRegion Changed = FShown ? FNext->ChangedSince(*FShown) + FStale : Whole(*FNext);
-    if (!Changed.isEmpty())
-        FWidget.repaint(Changed);
+    TDisplayList Frame = FRecord();
+    const QRegion Changed = ChangedOnScreen(Frame);
+    if (Changed.isEmpty())
+        return;
+    // The paint takes the frame and its comparison from here, rather than recording and comparing again.
+    FNext = TRecorded{std::move(Frame), Changed};
+    FWidget.repaint(Changed);
     FNext.reset();
 }
 
@@ -177,14 +181,20 @@ void TScreenPainter::Paint(QPainter& Painter, const QRegion& Region)
 // painted, so the screen is right once every pixel that can differ has been painted.
 void TScreenPainter::PaintBackingStore(QPainter& Painter, const QRegion& Region)
 {
-    TDisplayList Frame = FNext ? std::move(*FNext) : FRecord();
-    FNext.reset();
-    const QRegion Changed = FShown ? Frame.ChangedSince(*FShown) + FStale : Whole(Frame);
+    std::optional<TRecorded> Recorded = std::exchange(FNext, std::nullopt);
+    TDisplayList Frame = Recorded ? std::move(Recorded->Frame) : FRecord();
+    const QRegion Changed = Recorded ? std::move(Recorded->Changed) : ChangedOnScreen(Frame);
     Frame.Draw(Painter);
     FStale = Changed - Region;
     FShown = std::move(Frame);
     if (!FStale.isEmpty())
         FWidget.update(FStale);
+}
+
+// Where the frame differs from what the screen shows: all of it before the first paint.
+QRegion TScreenPainter::ChangedOnScreen(const TDisplayList& Frame) const
+{
+    return FShown ? Frame.ChangedSince(*FShown) + FStale : Whole(Frame);
 }
 
 void TScreenPainter::Hidden()

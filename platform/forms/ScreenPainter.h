@@ -66,6 +66,7 @@ private:
     bool OwnSurface();
     void FollowTheScreensRefresh();
     void PaintBackingStore(QPainter& Painter, const QRegion& Region);
+    QRegion ChangedOnScreen(const TDisplayList& Frame) const;
     void ScheduleFrame();
     void ShowNewest();
     void FrameShown();
@@ -75,11 +76,17 @@ private:
     TRecorder FRecord;
 
     // X11 (and any platform whose backing store keeps its pixels): the screen shows FShown everywhere
-    // but in FStale; before the first paint it shows nothing known. FNext is what Repaint recorded, for
+    // but in FStale; before the first paint it shows nothing known. FNext is what Repaint recorded, with
+    // where it differs from the screen, for the paint it asks Qt for.
     // the paint it asks Qt for.
     std::optional<TDisplayList> FShown;
     QRegion FStale;
-    std::optional<TDisplayList> FNext;
+    struct TRecorded
+    {
+        TDisplayList Frame;
+        QRegion Changed;
+    };
+    std::optional<TRecorded> FNext;
 
     // Wayland: the widget's own surface, and whether its picture is older than the control's.
     std::unique_ptr<TWaylandSurface> FSurface;
