@@ -2,6 +2,9 @@
 
 #include "platform/forms/ToolkitOptions.h"
 
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string_view>
 
@@ -37,20 +40,34 @@ int Refuse(std::ostream& Err, std::string_view Problem, std::string_view Argumen
     return 2;
 }
 
+// Help and the version have answered only once the answer is out: a full disk or an output closed early
+// is told, as GNU programs tell it, instead of a status that says all went well. The stream has no error
+// of its own to give, so the reason is the one the failed write left in errno.
+int Answer(std::ostream& Out, std::ostream& Err, std::initializer_list<std::string_view> Parts)
+{
+    errno = 0;
+    for (const std::string_view Part : Parts)
+        Out << Part;
+    Out.flush();
+    if (Out)
+        return 0;
+    Err << "closed-curve: write error";
+    if (errno != 0)
+        Err << ": " << std::strerror(errno);
+    Err << '\n';
+    return 1;
+}
+
 } // namespace
 
 std::optional<int> ReadCommandLine(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err)
 {
     for (int I = 1; I < argc; ++I) {
         const std::string_view Argument = argv[I];
-        if (Argument == "--help" || Argument == "-h") {
-            Out << Usage << Help << ToolkitOptionsHelp << HelpEnd;
-            return 0;
-        }
-        if (Argument == "--version") {
-            Out << Version;
-            return 0;
-        }
+        if (Argument == "--help" || Argument == "-h")
+            return Answer(Out, Err, {Usage, Help, ToolkitOptionsHelp, HelpEnd});
+        if (Argument == "--version")
+            return Answer(Out, Err, {Version});
         if (Argument == "--") {
             // The end of the options: what follows could only be arguments, and the program takes none.
             if (I + 1 < argc)

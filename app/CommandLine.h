@@ -7,5 +7,6 @@
 #include <optional>
 
 // The exit status when the command line asks for something other than the window: help, the version, or
-// a mistake, which is told on Err with the usage. Nothing when the program goes on to open its window.
+// a mistake, which is told on Err with the usage (2). Help or the version that could not be written to
+// Out is told on Err too (1). Nothing when the program goes on to open its window.
 std::optional<int> ReadCommandLine(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err);

@@ -4,7 +4,9 @@
 #include "platform/forms/ToolkitOptions.h"
 
 #include <QTest>
+#include <cerrno>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 namespace {
@@ -15,6 +17,43 @@ QStringList Lines(const std::ostringstream& Stream)
 {
     return QString::fromStdString(Stream.str()).split('\n', Qt::SkipEmptyParts);
 }
+
+// The command line read with the program's name before the arguments, as main has it.
+std::optional<int> ReadArguments(const QStringList& Arguments, std::ostream& Out, std::ostream& Err)
+{
+    std::vector<std::string> Texts{"closed-curve"};
+    for (const QString& Argument : Arguments)
+        Texts.push_back(Argument.toStdString());
+    std::vector<const char*> Argv;
+    for (const std::string& Text : Texts)
+        Argv.push_back(Text.c_str());
+    Argv.push_back(nullptr);
+    return ReadCommandLine(int(Texts.size()), Argv.data(), Out, Err);
+}
+
+// An output that takes nothing, as /dev/full does: the bytes wait in a buffer of BufferSize, and writing
+// them out fails, with errno telling why, as a write to the device sets it.
+class TFullOutput : public std::streambuf
+{
+public:
+    explicit TFullOutput(std::size_t BufferSize) : Buffer(BufferSize)
+    {
+        setp(Buffer.data(), Buffer.data() + Buffer.size());
+    }
+
+protected:
+    int_type overflow(int_type) override { return Refuse(); }
+    int sync() override { return pbase() == pptr() ? 0 : Refuse(); }
+
+private:
+    int Refuse()
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+
+    std::vector<char> Buffer;
+};
 
 } // namespace
 
@@ -161,6 +200,33 @@ private slots:
         // A refusal is one line, then the usage.
         if (Status == 2)
             QCOMPARE(Said.mid(1, 1), QStringList{"Usage: closed-curve [OPTION]..."});
+    }
+
+    // Help and the version that cannot be written end with a failure, told on the error output.
+    void unwritableAnswers_data()
+    {
+        QTest::addColumn<QStringList>("Arguments");
+        QTest::addColumn<int>("BufferSize"); // how much the output takes before it fails
+
+        QTest::newRow("help, refused at once") << QStringList{"--help"} << 0;
+        QTest::newRow("help, refused when flushed") << QStringList{"--help"} << 65536;
+        QTest::newRow("help, short, refused part way") << QStringList{"-h"} << 100;
+        QTest::newRow("version, refused at once") << QStringList{"--version"} << 0;
+        QTest::newRow("version, refused when flushed") << QStringList{"--version"} << 65536;
+    }
+
+    void unwritableAnswers()
+    {
+        QFETCH(QStringList, Arguments);
+        QFETCH(int, BufferSize);
+
+        TFullOutput Full{std::size_t(BufferSize)};
+        std::ostream Out(&Full);
+        std::ostringstream Err;
+        const std::optional<int> Result = ReadArguments(Arguments, Out, Err);
+
+        QCOMPARE(Result.value_or(OpensTheWindow), 1);
+        QCOMPARE(Lines(Err), QStringList{"closed-curve: write error: No space left on device"});
     }
 };
 
