@@ -108,9 +108,14 @@ clean:
 
 # Packaging: `make package` builds the Debian package build/closed-curve_VERSION_ARCH.deb with CPack;
 # `make screenshot` photographs the running program for the README and the metainfo. The tools that make
-# and check the package install with the rest.
-PACKAGING_PACKAGES := dpkg-dev file help2man librsvg2-bin desktop-file-utils appstream lintian
-DEBIAN_PACKAGES += $(PACKAGING_PACKAGES)
+# the package, which `make package` installs beside the program's: dpkg-dev for the changelog's release
+# and the package's dependencies on the libraries the program links, file for CPack to find the program
+# among the files, help2man for the manual page.
+PACKAGE_PACKAGES := dpkg-dev file help2man
+# The tools that check the package install with the rest, for `make test`: the icons' renderer, the menu
+# entry's and the metainfo's validators, lintian, and man with groff for the manual page.
+PACKAGE_CHECK_PACKAGES := librsvg2-bin desktop-file-utils appstream lintian man-db groff-base
+DEBIAN_PACKAGES += $(PACKAGE_PACKAGES) $(PACKAGE_CHECK_PACKAGES)
 # The fault suite changes the screen's size through RandR and adds a second pointer.
 SCREEN_TEST_PACKAGES := x11-xserver-utils xinput
 DEBIAN_PACKAGES += $(SCREEN_TEST_PACKAGES)
@@ -119,10 +124,18 @@ DEBIAN_PACKAGES += $(SCREEN_TEST_PACKAGES)
 ACCESSIBILITY_PACKAGES := at-spi2-core dbus-daemon dbus-bin libatspi2.0-dev
 DEBIAN_PACKAGES += $(ACCESSIBILITY_PACKAGES)
 
-.PHONY: package screenshot
+.PHONY: package package-deps screenshot
 
-package: test-build
-	cmake --build $(BUILD_DIR) --target package
+package-deps:
+	@./tools/install-deps $(PROGRAM_PACKAGES) $(PACKAGE_PACKAGES)
+
+# The program and the package's parts alone, whatever else the folder was configured for: a folder made
+# afresh, or by `make build`, gets the package's parts added; a test build keeps its suites, unbuilt. The
+# package's own checks run in `make test`.
+package: package-deps $(BUILD_DIR)/build.ninja
+	cmake -B $(BUILD_DIR) -DCLOSED_CURVE_PACKAGE=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target closed-curve closed_curve_packaging
+	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
 screenshot: deps build
 	@./tools/install-deps imagemagick
