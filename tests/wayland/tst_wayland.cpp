@@ -95,6 +95,17 @@ public:
         return N;
     }
 
+    // The arguments of the last such message since Since; none where there is no such message.
+    QStringList LastArguments(qsizetype Since, bool Request, const QString& Interface,
+                              const QString& Name) const
+    {
+        for (qsizetype I = FMessages.size() - 1; I >= Since; --I)
+            if (FMessages[I].Request == Request && FMessages[I].Interface == Interface &&
+                FMessages[I].Name == Name)
+                return FMessages[I].Arguments;
+        return {};
+    }
+
     // The last position of the pointer on the window's surface that the compositor told the program; of
     // the pointers with these ids only, where any are given.
     std::optional<QPointF> Pointer(qsizetype Since, const QStringList& Ids = {}) const
@@ -441,7 +452,7 @@ private slots:
             QVERIFY(ResizeOutput(StartOutput));
     }
 
-    // Sway decorates the window itself when asked to: a caption and a frame, and no buttons.
+    // Sway decorates the window itself: a caption and a frame, and no buttons.
     void opensWithItsCaptionAndSize()
     {
         QVERIFY(Start());
@@ -450,6 +461,22 @@ private slots:
         QCOMPARE(RectOf(Node.value("geometry").toObject()).size(), QSize(364, 337));
         QCOMPARE(Node.value("shell").toString(), QStringLiteral("xdg_shell"));
         QCOMPARE(Node.value("border").toString(), QStringLiteral("normal")); // "csd" were Qt drawing it
+    }
+
+    // The window leaves its frame to the compositor: Qt says the window has no preference, never asks for
+    // one side, and sway, choosing, decorates the window itself (mode 2, server-side), so that Qt draws
+    // no frame of its own into the window's surface.
+    void leavesItsDecorationsToTheCompositor()
+    {
+        QVERIFY(Start());
+        Traffic.Read(Program);
+        const QString Decoration = QStringLiteral("zxdg_toplevel_decoration_v1");
+        QCOMPARE(Traffic.Count(0, true, "zxdg_decoration_manager_v1", "get_toplevel_decoration"), 1);
+        QVERIFY(Traffic.Count(0, true, Decoration, "unset_mode") > 0);
+        QCOMPARE(Traffic.Count(0, true, Decoration, "set_mode"), 0);
+        QCOMPARE(Traffic.LastArguments(0, false, Decoration, "configure"), QStringList{"2"});
+        QCOMPARE(Node.value("border").toString(), QStringLiteral("normal"));
+        QCOMPARE(Client.size(), QSize(364, 337));
     }
 
     void showsTheStartPicture()
