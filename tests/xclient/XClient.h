@@ -103,7 +103,7 @@ public:
     TRectangle Geometry(xcb_window_t Window);
     // Whether a window manager holds the window in a frame of its own.
     bool Framed(xcb_window_t Window);
-    // A window manager names itself on the root window.
+    // A window manager names itself on the root window, through a window of its own that still exists.
     bool WindowManagerRuns();
     // The screen as large as it is now, which RandR changes; none when the server does not answer.
     std::optional<TSize> ScreenSize();
