@@ -318,8 +318,10 @@ private slots:
         QTemporaryDir Folder;
         const QString DisplayFile = Folder.filePath("display");
         Server.setStandardOutputFile(DisplayFile);
+        // -noreset: a server that resets when its last client leaves refuses the clients that come
+        // meanwhile, and an xdotool call can come and go before the program connects.
         Server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-screen",
-                                              "1", "1280x1024x24", "-nolisten", "tcp"});
+                                              "1", "1280x1024x24", "-noreset", "-nolisten", "tcp"});
         QVERIFY(Server.waitForStarted());
         const auto Number = [&] {
             QFile File(DisplayFile);
@@ -412,7 +414,7 @@ private slots:
         QFETCH(int, signal);
         QProcess Server;
         Server.start(QStringLiteral("Xvfb"),
-                     {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+                     {"-displayfd", "1", "-screen", "0", "800x600x24", "-noreset", "-nolisten", "tcp"});
         QVERIFY(Server.waitForStarted());
         QVERIFY(WaitFor([&Server] { return Server.canReadLine(); }));
         const QString Display = QStringLiteral(":") + QString::fromLatin1(Server.readLine()).trimmed();
