@@ -280,6 +280,8 @@ private slots:
         const QRect Panel = Program.PanelOnScreen();
         const QPoint Handle = Panel.topLeft() + QPoint(150, 50);
         const QImage Before = Program.Panel();
+        // The program's own requests act on the pointer they acted on before the drag, once it is over.
+        const std::optional<uint16_t> ClientPointer = X().ClientPointerOf(Id(Program.Window));
         // The other pointer rests inside the panel, where a confinement of the wrong one would not show.
         if (secondPresses) {
             MoveMouseTo(Panel.center());
@@ -309,6 +311,7 @@ private slots:
         else
             Xdotool({"mouseup", "1"});
         QVERIFY(WaitFor([&] { return MovePressing({0, 0}) == QPoint(0, 0); }, 5000));
+        QCOMPARE(X().ClientPointerOf(Id(Program.Window)), ClientPointer);
     }
 
     // On the second screen of an X server with two, the pointer is held to the panel on that screen.

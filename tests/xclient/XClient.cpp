@@ -237,6 +237,15 @@ bool TConnection::UsePointer(const std::string& Name)
     return Device.has_value();
 }
 
+std::optional<uint16_t> TConnection::ClientPointerOf(xcb_window_t Window)
+{
+    TReply Reply(
+        xcb_input_xi_get_client_pointer_reply(FC, xcb_input_xi_get_client_pointer(FC, Window), nullptr));
+    if (!Reply || !Reply->set)
+        return std::nullopt;
+    return Reply->deviceid;
+}
+
 bool TConnection::GrabPointer()
 {
     TReply Reply(
