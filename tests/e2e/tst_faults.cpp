@@ -392,6 +392,42 @@ private slots:
         QCOMPARE(MoveMouseTo(Screen.topLeft()), Panel.topLeft());
     }
 
+    // Moved mid-drag to lie just off the screen, the panel holds the pointer nowhere; one pixel on it, it
+    // holds it to that pixel's row or column. Back on the screen, it holds it again either way.
+    void aPanelAtTheScreensEdge_data()
+    {
+        QTest::addColumn<QPoint>("panelAt");
+        const int Width = StartRoot.width(), Height = StartRoot.height();
+        const int PanelWidth = PanelSize.width(), PanelHeight = PanelSize.height();
+        QTest::newRow("just past the right edge") << QPoint(Width, 300);
+        QTest::newRow("one pixel on at the right edge") << QPoint(Width - 1, 300);
+        QTest::newRow("just past the left edge") << QPoint(-PanelWidth, 300);
+        QTest::newRow("one pixel on at the left edge") << QPoint(1 - PanelWidth, 300);
+        QTest::newRow("just past the bottom edge") << QPoint(300, Height);
+        QTest::newRow("one pixel on at the bottom edge") << QPoint(300, Height - 1);
+        QTest::newRow("just past the top edge") << QPoint(300, -PanelHeight);
+        QTest::newRow("one pixel on at the top edge") << QPoint(300, 1 - PanelHeight);
+    }
+
+    void aPanelAtTheScreensEdge()
+    {
+        QFETCH(QPoint, panelAt);
+        if (X().WindowManagerRuns())
+            QSKIP("the window manager keeps windows on the screen");
+        QVERIFY(Program.Start());
+        QVERIFY(Program.GrabHandle({150, 50}));
+        const QRect Screen(QPoint(0, 0), RootSize());
+        QVERIFY(Program.Configure(QRect(panelAt - PanelOrigin, QSize(364, 337))));
+        const QRect OnScreen = Program.PanelOnScreen() & Screen;
+        const QRect Reachable = OnScreen.isEmpty() ? Screen : OnScreen;
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Reachable.bottomRight(); }, 5000));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Reachable.topLeft());
+        QVERIFY(Program.Configure(QRect(300, 200, 364, 337)));
+        const QRect Panel = Program.PanelOnScreen();
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Panel.bottomRight(); }, 5000));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Panel.topLeft());
+    }
+
     void killedMidDragTheProgramFreesThePointer()
     {
         QVERIFY(Program.Start());
