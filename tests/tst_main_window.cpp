@@ -80,7 +80,7 @@ private slots:
     {
         QCOMPARE(Bounds(Form1->SpinEdit1), QRect(11, 6, 85, 22));
         QCOMPARE(Bounds(Form1->MyPanel), Picture::PanelPlace);
-        QCOMPARE(Form1->MyPanel->Parent(), Form1);
+        QCOMPARE(Form1->MyPanel->Widget()->parentWidget(), Form1->Widget());
         QCOMPARE(Form1->MyPanel->Owner(), Form1);
         QCOMPARE(Form1->SpinEdit1->Owner(), Form1);
     }

@@ -69,7 +69,6 @@ class TControl : public TComponent
 public:
     ~TControl() override;
 
-    TWinControl* Parent() const { return FParent; }
     void SetParent(TWinControl* Value);
 
     int Left() const;
