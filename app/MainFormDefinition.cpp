@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+// The main window's and the spin box's properties as their form gives them, in its order.
 const TFormDefinition Form1Definition = {
     .Left = 415,
     .Top = 244,

@@ -14,10 +14,6 @@ public:
     float CurveTension() const { return FCurveTension; }
     void SetCurveTension(float Value);
 
-    int32_t PointNumber() const { return FPointNumber; }
-    bool MoveFlag() const { return FMoveFlag; }
-    int32_t GrabSize() const { return FGrabSize; }
-
     // What a screen reader says of the picture: the tension and where each point lies.
     TUserText AccessibleDescription() const override;
     // The handles in table order, each as far as its outline reaches, for a magnifier to follow.
@@ -35,13 +31,15 @@ protected:
     // The mouse went elsewhere without a release: the drag ends as if it had come.
     void WMCaptureChanged(TMessage& Message) override;
 
+    // The drag: the point held (-1 for none), whether one is, and how far a handle reaches from its point.
+    int32_t FPointNumber = -1;
+    bool FMoveFlag = false;
+    int32_t FGrabSize = 4;
+
 private:
     void EndDrag();
     // The position, moved to the nearest pixel of the panel as it is now.
     TPoint ClampedToPanel(int X, int Y) const;
 
     float FCurveTension = 0.5f;
-    int32_t FPointNumber = -1;
-    bool FMoveFlag = false;
-    int32_t FGrabSize = 4;
 };

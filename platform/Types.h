@@ -146,19 +146,13 @@ using HDC = TDeviceContext*;
 class TWinControl;
 using HWND = TWinControl*;
 
-using LRESULT = intptr_t;
-constexpr uint32_t WM_ERASEBKGND = 0x0014;
-constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
-
-// A message carries what its handlers read of it: here only which message it is.
+// A message carries what its handlers read of it. Each handler is called for its own message alone, so
+// none reads which message it is; and no handler's answer changes what happens next, so none gives one.
 struct TMessage
 {
-    uint32_t Msg = 0;
 };
 
 struct TWMEraseBkgnd
 {
-    uint32_t Msg = WM_ERASEBKGND;
     HDC DC = nullptr;
-    LRESULT Result = 0;
 };

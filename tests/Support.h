@@ -31,11 +31,16 @@ inline bool SameBits(float A, float B)
 
 using ::ResetCurvePoints;
 
+// The panel, counting its paints, and showing the suites its drag's state.
 class TCountingPanel : public TMyPanel
 {
 public:
     using TMyPanel::TMyPanel;
     int Paints = 0;
+
+    int32_t PointNumber() const { return FPointNumber; }
+    bool MoveFlag() const { return FMoveFlag; }
+    int32_t GrabSize() const { return FGrabSize; }
 
 protected:
     void Paint() override

@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("style joined") << QStringList{"-style=Fusion"} << OpensTheWindow << "";
         QTest::newRow("style apart") << QStringList{"-style", "Fusion"} << OpensTheWindow << "";
         QTest::newRow("flags") << QStringList{"-reverse", "--nograb"} << OpensTheWindow << "";
+        QTest::newRow("a flag before an option")
+            << QStringList{"-widgetcount", "-display", ":7"} << OpensTheWindow << "";
         QTest::newRow("several") << QStringList{"-platform", "xcb", "-display", ":7", "-name", "curve"}
                                  << OpensTheWindow << "";
         QTest::newRow("a value like an option")
@@ -143,6 +145,9 @@ private slots:
             << "-";
         QTest::newRow("after a flag") << QStringList{"-reverse", "-display", ":3"} << "-"
                                       << ":3";
+        QTest::newRow("after a flag of the application's")
+            << QStringList{"-widgetcount", "-display", ":7"} << "-"
+            << ":7";
         QTest::newRow("a value missing") << QStringList{"-display"} << "-"
                                          << "-";
         QTest::newRow("after the end") << QStringList{"--", "-display", ":4"} << "-"

@@ -19,7 +19,7 @@ private slots:
 
     void startState()
     {
-        TMyPanel Panel(nullptr);
+        TCountingPanel Panel(nullptr);
         QCOMPARE(Panel.CurveTension(), 0.5f);
         QCOMPARE(Panel.PointNumber(), -1);
         QCOMPARE(Panel.MoveFlag(), false);

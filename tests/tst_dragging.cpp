@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(RecordingPointer::Clips(), std::vector<RecordingPointer::TClip>{PanelOnScreen});
 
         if (how == "hide") {
-            Hosted->Host->Hide();
+            Hosted->Host->SetVisible(false);
         } else if (how == "deactivate") {
             Other.show();
             Other.activateWindow();

@@ -103,7 +103,7 @@ TStep Expose(QRect Area)
 TStep HideAndShow()
 {
     return [](THostedPanel& Hosted) {
-        Hosted.Host->Hide();
+        Hosted.Host->SetVisible(false);
         Hosted.Host->Show();
         const bool Exposed = QTest::qWaitForWindowExposed(Hosted.Host->Widget());
         Settle();

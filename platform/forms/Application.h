@@ -12,9 +12,9 @@ public:
 
     // Everything the application needs is ready once the platform has started.
     void Initialize() {}
-    bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
-    // The main window carries the program's taskbar button, as every top-level window does here.
-    void SetMainFormOnTaskBar(bool Value) { FMainFormOnTaskBar = Value; }
+    // The main window carries the program's taskbar button, as every top-level window does here, whatever
+    // Value says: there is no hidden application window to carry it instead.
+    void SetMainFormOnTaskBar(bool /*Value*/) {}
     TForm* MainForm() const { return FMainForm; }
 
     template <typename TFormClass> void CreateForm(TFormClass*& Reference)
@@ -30,7 +30,6 @@ public:
     void Run();
 
 private:
-    bool FMainFormOnTaskBar = false;
     TForm* FMainForm = nullptr;
 };
 

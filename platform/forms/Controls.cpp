@@ -50,7 +50,6 @@ void TControlWidget::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 void TControlWidget::CaptureChanged()
 {
     TMessage Message;
-    Message.Msg = WM_CAPTURECHANGED;
     FControl->WMCaptureChanged(Message);
 }
 
@@ -324,7 +323,6 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message)
                       .Color = ToQColor(Color()).rgba(),
                       .Width = Message.DC->Width,
                       .Height = Message.DC->Height});
-    Message.Result = 1;
 }
 
 void TWinControl::PaintWindow(HDC) {}

@@ -69,7 +69,6 @@ class TControl : public TComponent
 public:
     ~TControl() override;
 
-    TWinControl* Parent() const { return FParent; }
     void SetParent(TWinControl* Value);
 
     int Left() const;
@@ -87,7 +86,6 @@ public:
     void SetClientHeight(int Value);
 
     // The edges whose distance to the parent's client edges the control keeps when the parent is resized.
-    TAnchors Anchors() const { return FAnchors; }
     void SetAnchors(TAnchors Value);
 
     TColor Color() const { return FColor; }
@@ -102,7 +100,6 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     void Show() { SetVisible(true); }
-    void Hide() { SetVisible(false); }
 
     // Schedules a paint of the whole control for when the message loop is next idle.
     void Invalidate();

@@ -14,7 +14,9 @@
 namespace {
 
 // The root windows tell of their own changes of size once this client asks for their structure events,
-// along with whatever Qt asked for on them.
+// along with whatever Qt asked for on them. Qt 6.4 asks for them already, for a reason of its own (the
+// system tray's MANAGER messages), so that today this changes nothing the user sees; it stays, because
+// the size cap must not hang on what Qt happens to select: a roundtrip once per root, at the start.
 class TRootWatch : public QAbstractNativeEventFilter
 {
 public:

@@ -6,7 +6,8 @@
 #include <string>
 
 // The window properties a form definition gives. Those the platform here has no use for are carried
-// as they are, so the definition reads like the one the program was designed with.
+// as they are, so the definition reads like the one the program was designed with: nothing reads them,
+// and each says why the layer needs nothing of it.
 struct TFormDefinition
 {
     int Left = 0;
@@ -16,11 +17,17 @@ struct TFormDefinition
     TBorderIcons BorderIcons{biSystemMenu, biMinimize, biMaximize};
     std::string Caption;
     TColor Color = clBtnFace;
-    bool DoubleBuffered = false; // every window here is composed off-screen and shown whole
+    // Read by nothing: every window here is composed off-screen and shown whole, as true asks.
+    bool DoubleBuffered = false;
     TFontDefinition Font;
+    // Read by nothing: OnCreate always runs once the form and its controls are built, as false asks.
     bool OldCreateOrder = false;
     TPosition Position = poDefaultPosOnly;
-    bool Scaled = true; // nothing is scaled here in any case: sizes and positions are device pixels
+    // Read by nothing: nothing is scaled here in any case, sizes and positions are device pixels, as
+    // false asks.
+    bool Scaled = true;
+    // Read by nothing: the screen's density and the font's text height when the form was laid out, by
+    // which a scaled form would be scaled.
     int PixelsPerInch = 96;
     int TextHeight = 13;
 };
@@ -30,9 +37,6 @@ class TForm : public TWinControl
 public:
     // The window properties of the form definition are applied here; its controls by the derived form.
     TForm(TComponent* AOwner, const TFormDefinition& Definition);
-
-    // The control that gets the keyboard whenever the window is activated.
-    TWinControl* ActiveControl() const { return FActiveControl; }
 
     TNotifyEvent OnCreate;
 
@@ -50,6 +54,7 @@ private:
     TWinControl* FirstTabStop() const;
 
     TPosition FPosition = poDefaultPosOnly;
+    // The control that gets the keyboard whenever the window is activated.
     TWinControl* FActiveControl = nullptr;
     bool FShown = false;
 };

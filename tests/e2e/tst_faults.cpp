@@ -280,6 +280,8 @@ private slots:
         const QRect Panel = Program.PanelOnScreen();
         const QPoint Handle = Panel.topLeft() + QPoint(150, 50);
         const QImage Before = Program.Panel();
+        // The program's own requests act on the pointer they acted on before the drag, once it is over.
+        const std::optional<uint16_t> ClientPointer = X().ClientPointerOf(Id(Program.Window));
         // The other pointer rests inside the panel, where a confinement of the wrong one would not show.
         if (secondPresses) {
             MoveMouseTo(Panel.center());
@@ -309,6 +311,7 @@ private slots:
         else
             Xdotool({"mouseup", "1"});
         QVERIFY(WaitFor([&] { return MovePressing({0, 0}) == QPoint(0, 0); }, 5000));
+        QCOMPARE(X().ClientPointerOf(Id(Program.Window)), ClientPointer);
     }
 
     // On the second screen of an X server with two, the pointer is held to the panel on that screen.
@@ -318,8 +321,10 @@ private slots:
         QTemporaryDir Folder;
         const QString DisplayFile = Folder.filePath("display");
         Server.setStandardOutputFile(DisplayFile);
+        // -noreset: a server that resets when its last client leaves refuses the clients that come
+        // meanwhile, and an xdotool call can come and go before the program connects.
         Server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-screen",
-                                              "1", "1280x1024x24", "-nolisten", "tcp"});
+                                              "1", "1280x1024x24", "-noreset", "-nolisten", "tcp"});
         QVERIFY(Server.waitForStarted());
         const auto Number = [&] {
             QFile File(DisplayFile);
@@ -387,6 +392,42 @@ private slots:
         QCOMPARE(MoveMouseTo(Screen.topLeft()), Panel.topLeft());
     }
 
+    // Moved mid-drag to lie just off the screen, the panel holds the pointer nowhere; one pixel on it, it
+    // holds it to that pixel's row or column. Back on the screen, it holds it again either way.
+    void aPanelAtTheScreensEdge_data()
+    {
+        QTest::addColumn<QPoint>("panelAt");
+        const int Width = StartRoot.width(), Height = StartRoot.height();
+        const int PanelWidth = PanelSize.width(), PanelHeight = PanelSize.height();
+        QTest::newRow("just past the right edge") << QPoint(Width, 300);
+        QTest::newRow("one pixel on at the right edge") << QPoint(Width - 1, 300);
+        QTest::newRow("just past the left edge") << QPoint(-PanelWidth, 300);
+        QTest::newRow("one pixel on at the left edge") << QPoint(1 - PanelWidth, 300);
+        QTest::newRow("just past the bottom edge") << QPoint(300, Height);
+        QTest::newRow("one pixel on at the bottom edge") << QPoint(300, Height - 1);
+        QTest::newRow("just past the top edge") << QPoint(300, -PanelHeight);
+        QTest::newRow("one pixel on at the top edge") << QPoint(300, 1 - PanelHeight);
+    }
+
+    void aPanelAtTheScreensEdge()
+    {
+        QFETCH(QPoint, panelAt);
+        if (X().WindowManagerRuns())
+            QSKIP("the window manager keeps windows on the screen");
+        QVERIFY(Program.Start());
+        QVERIFY(Program.GrabHandle({150, 50}));
+        const QRect Screen(QPoint(0, 0), RootSize());
+        QVERIFY(Program.Configure(QRect(panelAt - PanelOrigin, QSize(364, 337))));
+        const QRect OnScreen = Program.PanelOnScreen() & Screen;
+        const QRect Reachable = OnScreen.isEmpty() ? Screen : OnScreen;
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Reachable.bottomRight(); }, 5000));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Reachable.topLeft());
+        QVERIFY(Program.Configure(QRect(300, 200, 364, 337)));
+        const QRect Panel = Program.PanelOnScreen();
+        QVERIFY(WaitFor([&] { return MoveMouseTo(Screen.bottomRight()) == Panel.bottomRight(); }, 5000));
+        QCOMPARE(MoveMouseTo(Screen.topLeft()), Panel.topLeft());
+    }
+
     void killedMidDragTheProgramFreesThePointer()
     {
         QVERIFY(Program.Start());
@@ -412,7 +453,7 @@ private slots:
         QFETCH(int, signal);
         QProcess Server;
         Server.start(QStringLiteral("Xvfb"),
-                     {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+                     {"-displayfd", "1", "-screen", "0", "800x600x24", "-noreset", "-nolisten", "tcp"});
         QVERIFY(Server.waitForStarted());
         QVERIFY(WaitFor([&Server] { return Server.canReadLine(); }));
         const QString Display = QStringLiteral(":") + QString::fromLatin1(Server.readLine()).trimmed();

@@ -70,6 +70,10 @@ class TWatchedPanel : public TMyPanel
 public:
     TWatchedPanel(TComponent* AOwner, TPanelFuzzer& Fuzzer) : TMyPanel(AOwner), FFuzzer(Fuzzer) {}
 
+    int32_t PointNumber() const { return FPointNumber; }
+    bool MoveFlag() const { return FMoveFlag; }
+    int32_t GrabSize() const { return FGrabSize; }
+
 protected:
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -149,6 +149,15 @@ public:
         return {};
     }
 
+    // The arguments of the program's last request of this name on an object of this interface.
+    QStringList LastRequest(const QString& Interface, const QString& Name) const
+    {
+        for (qsizetype I = FMessages.size() - 1; I >= 0; --I)
+            if (FMessages[I].Request && FMessages[I].Interface == Interface && FMessages[I].Name == Name)
+                return FMessages[I].Arguments;
+        return {};
+    }
+
     // The rectangles of the regions the program confined the pointer to, in the order it sent them.
     QList<QStringList> ConfineRegions(qsizetype Since) const
     {
@@ -545,6 +554,33 @@ private slots:
         Seat.MoveBy(Push.x() * 3, Push.y() * 3);
         QVERIFY(Seat.PointerOutside().has_value());
         QVERIFY(WaitForMessage(BeforeUp, false, "wl_pointer", "leave"));
+    }
+
+    // The output's mode changed after the start: the largest size the window tells the compositor is the
+    // output's as it is now. (Sway keeps a floating window's frame on the output anyway, so a resize
+    // would not show it.)
+    void theLargestSizeFollowsTheOutput_data()
+    {
+        QTest::addColumn<QSize>("atStart");
+        QTest::addColumn<QSize>("after");
+        QTest::newRow("shrunk") << StartOutput << QSize(1024, 700);
+        QTest::newRow("grown") << QSize(1024, 700) << StartOutput;
+    }
+
+    void theLargestSizeFollowsTheOutput()
+    {
+        QFETCH(QSize, atStart);
+        QFETCH(QSize, after);
+        QVERIFY(ResizeOutput(atStart));
+        QVERIFY(Start());
+        const auto LargestSize = [this] {
+            Traffic.Read(Program);
+            const QStringList Size = Traffic.LastRequest("xdg_toplevel", "set_max_size");
+            return Size.size() == 2 ? QSize(Size[0].toInt(), Size[1].toInt()) : QSize();
+        };
+        QCOMPARE(LargestSize(), atStart);
+        QVERIFY(ResizeOutput(after));
+        QTRY_COMPARE(LargestSize(), after);
     }
 
     // The panel follows the window; the region the pointer is held to follows the panel.

@@ -162,11 +162,20 @@ bool TConnection::Framed(xcb_window_t Window)
     return Tree && Tree->parent != Tree->root;
 }
 
+// A window manager that has gone leaves its check window's name on the root window: it runs only while
+// the window named there still exists and names itself the same way.
 bool TConnection::WindowManagerRuns()
 {
-    const std::optional<TProperty> Check =
-        Property(Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
-    return Check && Check->Value.size() == 4;
+    const xcb_atom_t CheckAtom = Atom("_NET_SUPPORTING_WM_CHECK");
+    auto Named = [&](xcb_window_t Window) -> xcb_window_t {
+        const std::optional<TProperty> Check = Property(Window, CheckAtom, XCB_ATOM_WINDOW, 1);
+        xcb_window_t Value = XCB_NONE;
+        if (Check && Check->Value.size() == sizeof Value)
+            std::memcpy(&Value, Check->Value.data(), sizeof Value);
+        return Value;
+    };
+    const xcb_window_t CheckWindow = Named(Root());
+    return CheckWindow != XCB_NONE && Named(CheckWindow) == CheckWindow;
 }
 
 std::optional<TSize> TConnection::ScreenSize()
@@ -226,6 +235,15 @@ bool TConnection::UsePointer(const std::string& Name)
         xcb_input_xi_set_client_pointer(FC, XCB_NONE, *Device);
     xcb_flush(FC);
     return Device.has_value();
+}
+
+std::optional<uint16_t> TConnection::ClientPointerOf(xcb_window_t Window)
+{
+    TReply Reply(
+        xcb_input_xi_get_client_pointer_reply(FC, xcb_input_xi_get_client_pointer(FC, Window), nullptr));
+    if (!Reply || !Reply->set)
+        return std::nullopt;
+    return Reply->deviceid;
 }
 
 bool TConnection::GrabPointer()

@@ -103,7 +103,7 @@ public:
     TRectangle Geometry(xcb_window_t Window);
     // Whether a window manager holds the window in a frame of its own.
     bool Framed(xcb_window_t Window);
-    // A window manager names itself on the root window.
+    // A window manager names itself on the root window, through a window of its own that still exists.
     bool WindowManagerRuns();
     // The screen as large as it is now, which RandR changes; none when the server does not answer.
     std::optional<TSize> ScreenSize();
@@ -124,6 +124,9 @@ public:
     // The master pointer that this connection's input and pointer queries act on from now on, by name
     // ("Virtual core pointer", or one that CreateMaster made); false where there is none of that name.
     bool UsePointer(const std::string& Name);
+    // The master pointer that the core requests of Window's client act on, its client pointer, by device
+    // id; none where that client has none set or the window is gone.
+    std::optional<uint16_t> ClientPointerOf(xcb_window_t Window);
     // An active pointer grab of its own, let go again at once: true when it was granted.
     bool GrabPointer();
 
