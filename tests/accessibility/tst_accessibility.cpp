@@ -422,6 +422,16 @@ private slots:
         QVERIFY(HeardFrom("object:property-change:accessible-value", Spin.get()));
     }
 
+    // The window's first activation selects the box's text: typing replaces it, as a user expects.
+    void typingRightAfterStartReplacesTheValue()
+    {
+        QVERIFY(Start());
+        Xdotool({"type", "120"});
+        QVERIFY(WaitFor([&] { return Text(Spin.get()) == QStringLiteral("120"); }));
+        QVERIFY(
+            WaitFor([&] { return Description(Panel.get()).startsWith(QStringLiteral("tension 1.20; ")); }));
+    }
+
     // After a real drag and after a tension typed in, the description and the handles say where things are.
     void thePictureFollowsADragAndATension()
     {
