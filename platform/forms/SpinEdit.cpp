@@ -1,6 +1,5 @@
 #include "platform/forms/SpinEdit.h"
 
-#include "platform/forms/Accessible.h"
 #include "platform/forms/Beep.h"
 #include "platform/forms/Conversions.h"
 #include "platform/forms/SpinText.h"
@@ -40,8 +39,7 @@ public:
             auto* Spin = SpinEdit();
             if (!Spin)
                 return;
-            // Told before the program's handler runs, so that a change it makes in turn is told after.
-            AnnounceSpinTextChange(this, Old, Text, Spin->Value());
+            Announcer().TextChanged(*this, Old, Text, Spin->Value());
             Spin->Change();
         });
     }
