@@ -258,8 +258,6 @@ private:
     void Announce()
     {
         FPending = false;
-        if (!QAccessible::isActive())
-            return;
         AnnounceChanges();
         if (FNotice && !FHeld && FDescription != FSpoken) {
             FSpoken = FDescription;
