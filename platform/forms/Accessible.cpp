@@ -265,7 +265,9 @@ private:
         }
     }
 
-    // Announces what changed since the last announcement, whoever has read it since.
+    // Announces what changed since the last announcement, whoever has read it since. A part's new place
+    // reaches Qt's own update handlers, but Qt 6.4 passes it on to no platform (AT-SPI's bounds-changed
+    // is never sent): an assistive technology reads the parts' extents when it asks.
     void AnnounceChanges()
     {
         if (QString Now = text(QAccessible::Description); Now != FDescription) {
