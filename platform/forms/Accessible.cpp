@@ -104,7 +104,8 @@ private:
 
 // What a picture says aloud once it has settled: a notification, since screen readers speak one as it
 // shows wherever the focus is. Orca speaks a description change only for the object with the focus, and
-// the focus stays in the spin box. Its name is the picture's, its description what it last said.
+// the focus stays in the spin box. What it says is its name: Orca 43 speaks a notification's description
+// only every other time it shows.
 class TAccessibleNotice final : public QAccessibleInterface
 {
 public:
@@ -124,10 +125,7 @@ public:
 
     QString text(QAccessible::Text Kind) const override
     {
-        if (Kind == QAccessible::Description)
-            return FSaid;
-        QAccessibleInterface* Owner = parent();
-        return Owner && Kind == QAccessible::Name ? Owner->text(QAccessible::Name) : QString();
+        return Kind == QAccessible::Name ? FSaid : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QAccessible::Role role() const override { return QAccessible::Notification; }

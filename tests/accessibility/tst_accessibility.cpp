@@ -48,6 +48,12 @@ QString Name(AtspiAccessible* Object)
 }
 
 // Read afresh, not from what the bus's client library remembers.
+QString FreshName(AtspiAccessible* Object)
+{
+    atspi_accessible_clear_cache(Object);
+    return Name(Object);
+}
+
 QString Description(AtspiAccessible* Object)
 {
     atspi_accessible_clear_cache(Object);
@@ -370,7 +376,7 @@ private slots:
         QCOMPARE(ChildCount(Panel.get()), 5);
         TAccessible Notice = Child(Panel.get(), 4);
         QCOMPARE(Role(Notice.get()), QStringLiteral("notification"));
-        QTEST(Name(Notice.get()), "PanelName");
+        QCOMPARE(Name(Notice.get()), QString()); // nothing said yet
         const QPoint Points[] = {{150, 50}, {250, 150}, {150, 250}, {50, 150}};
         for (int I = 0; I < 4; ++I) {
             TAccessible Handle = Child(Panel.get(), I);
@@ -585,7 +591,7 @@ private slots:
         QTest::qWait(300);
         Pump();
         QCOMPARE(From(Notice.get(), "object:state-changed:showing", Mark).size(), size_t(1));
-        QCOMPARE(Description(Notice.get()),
+        QCOMPARE(FreshName(Notice.get()),
                  QStringLiteral("tension 0.50; points (200, 100), (250, 150), (150, 250), (50, 150)"));
     }
 
@@ -600,7 +606,7 @@ private slots:
         QTest::qWait(300);
         Pump();
         QCOMPARE(From(Notice.get(), "object:state-changed:showing", Mark).size(), size_t(1));
-        QCOMPARE(Description(Notice.get()),
+        QCOMPARE(FreshName(Notice.get()),
                  QStringLiteral("tension 1.20; points (150, 50), (250, 150), (150, 250), (50, 150)"));
     }
 

@@ -187,7 +187,7 @@ private slots:
         QAccessibleInterface* Notice = Picture->child(Picture->childCount() - 1);
         QVERIFY(Notice);
         QCOMPARE(Notice->role(), QAccessible::Notification);
-        QCOMPARE(Notice->text(QAccessible::Description), Picture->text(QAccessible::Description));
+        QCOMPARE(Notice->text(QAccessible::Name), Picture->text(QAccessible::Description));
     }
 
     // While no assistive technology listens, neither the picture's words nor its parts are built, for a
