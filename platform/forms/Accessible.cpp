@@ -104,8 +104,8 @@ private:
 
 // What a picture says aloud once it has settled: a notification, since screen readers speak one as it
 // shows wherever the focus is. Orca speaks a description change only for the object with the focus, and
-// the focus stays in the spin box. What it says is its name: Orca 43 speaks a notification's description
-// only every other time it shows.
+// the focus stays in the spin box. What it says is its name: once Orca 43 has spoken a notification's
+// description it keeps the next description it comes to silent, so every other one would go unheard.
 class TAccessibleNotice final : public QAccessibleInterface
 {
 public:
