@@ -582,8 +582,10 @@ private slots:
                     .arg(To.y());
             QVERIFY(WaitFor([&] { return Description(Panel.get()) == Shape; }));
         }
-        Pump();
-        QVERIFY(From(Panel.get(), "object:property-change:accessible-description", Mark).size() >= 5);
+        QVERIFY(WaitFor([&] {
+            Pump();
+            return From(Panel.get(), "object:property-change:accessible-description", Mark).size() >= 5;
+        }));
         QCOMPARE(From(Notice.get(), "object:state-changed:showing", Mark).size(), size_t(0));
 
         Xdotool({"mouseup", "1"});
