@@ -117,8 +117,11 @@ private slots:
         const TFont Defined = *Font;
         Font->SetColor(colour);
         Font->SetName(face.toStdString());
-        QWidget* Edit = Form1->SpinEdit1->Widget()->findChild<QLineEdit*>();
+        auto* Edit = Form1->SpinEdit1->Widget()->findChild<QLineEdit*>();
         QVERIFY(Edit);
+        // Selected text, as the box's whole text is once the window is active, shows in the highlight's
+        // colours.
+        Edit->deselect();
         const QFontInfo Face(Edit->font());
         const QImage Text = Edit->grab().toImage();
         Font->Assign(Defined);

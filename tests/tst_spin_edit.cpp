@@ -15,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTimer>
@@ -81,7 +82,8 @@ class TestSpinEdit : public QObject
                                               {"Space", Qt::Key_Space},
                                               {"Backspace", Qt::Key_Backspace},
                                               {"PageUp", Qt::Key_PageUp},
-                                              {"PageDown", Qt::Key_PageDown}};
+                                              {"PageDown", Qt::Key_PageDown},
+                                              {"End", Qt::Key_End}};
             QVERIFY(Keys.contains(Argument));
             QTest::keyClick(Box(), Keys[Argument]);
         } else if (Verb == "wheel") {
@@ -197,8 +199,10 @@ private slots:
                                 {"commit ５０", "", 0.0f, 0, 1},
                                 {"commit 1x", "", 0.0f, 0, 1},
                                 {"commit 12", "12", 0.12f, 1}};
-        QTest::newRow("control keys still edit")
-            << QList<TSpinStep>{{"key Backspace", "5", 0.05f, 1}, {"key Backspace", "", 0.0f, 1}};
+        QTest::newRow("control keys still edit") << QList<TSpinStep>{
+            {"key End", "50", 0.5f, 0}, {"key Backspace", "5", 0.05f, 1}, {"key Backspace", "", 0.0f, 1}};
+        QTest::newRow("typing right after start replaces the value") << QList<TSpinStep>{
+            {"type 1", "1", 0.01f, 1}, {"type 2", "12", 0.12f, 1}, {"type 0", "120", 1.2f, 1}};
 
         // Text that is no number reads as MinValue, whatever MinValue is.
         QTest::newRow("MinValue 5: no number reads 5") << QList<TSpinStep>{
@@ -352,6 +356,64 @@ private slots:
         QVERIFY(!Button(Usable, QStyle::SC_SpinBoxUp).isNull());
         QCOMPARE(Button(Shown, QStyle::SC_SpinBoxUp) == Button(Usable, QStyle::SC_SpinBoxUp), up);
         QCOMPARE(Button(Shown, QStyle::SC_SpinBoxDown) == Button(Usable, QStyle::SC_SpinBoxDown), down);
+    }
+
+    // Wherever the focus comes into the box from, typing then replaces the whole text; only a click puts
+    // the caret where it clicked. The window coming back finds the box as it was left.
+    void theFocusComingInSelectsTheText_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the window's first activation") << "start"
+                                                       << "0";
+        QTest::newRow("the program's SetFocus from another control") << "set focus"
+                                                                     << "0";
+        QTest::newRow("Tab from another control") << "tab"
+                                                  << "0";
+        QTest::newRow("a click, at the left end") << "click"
+                                                  << "012";
+        QTest::newRow("the window activated again") << "reactivate"
+                                                    << "120";
+    }
+
+    void theFocusComingInSelectsTheText()
+    {
+        QFETCH(QString, how);
+        auto* Second = new TSpinEdit(Form.get());
+        Second->SetParent(Form.get());
+        Second->SetBounds(120, 6, 85, 22);
+        Second->SetTabOrder(1);
+        auto* Editor = Box()->findChild<QLineEdit*>();
+        QVERIFY(Editor);
+        if (how != "start") {
+            Do("clear");
+            Do("type 12");
+        }
+        if (how == "set focus" || how == "tab" || how == "click") {
+            Second->SetFocus();
+            QVERIFY(Second->Focused());
+        }
+        // A click shows no selection on its way either, which a screen reader would announce.
+        QSignalSpy Selections(Editor, &QLineEdit::selectionChanged);
+        if (how == "set focus") {
+            Form->SpinEdit1->SetFocus();
+        } else if (how == "tab") {
+            QTest::keyClick(Second->Widget(), Qt::Key_Tab);
+        } else if (how == "click") {
+            QTest::mouseClick(Editor, Qt::LeftButton, Qt::NoModifier, QPoint(1, Editor->height() / 2));
+        } else if (how == "reactivate") {
+            QWidget Other;
+            Other.show();
+            Other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&Other));
+            Form->Widget()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Form->Widget()));
+        }
+        QVERIFY(Form->SpinEdit1->Focused());
+        if (how == "click" || how == "reactivate")
+            QCOMPARE(Selections.count(), 0);
+        Do("type 0");
+        QTEST(QString::fromStdString(Form->SpinEdit1->Text()), "typed");
     }
 
     // Were there another control to take the focus, leaving the box clamps its text, raising one change.

@@ -7,9 +7,11 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -100,6 +102,55 @@ private:
     int FIndex;
 };
 
+// What a picture says aloud once it has settled: a notification, since screen readers speak one as it
+// shows wherever the focus is. Orca speaks a description change only for the object with the focus, and
+// the focus stays in the spin box. What it says is its name: once Orca 43 has spoken a notification's
+// description it keeps the next description it comes to silent, so every other one would go unheard.
+class TAccessibleNotice final : public QAccessibleInterface
+{
+public:
+    explicit TAccessibleNotice(QWidget* Owner) : FOwner(Owner) {}
+
+    bool isValid() const override { return FOwner; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return FOwner ? FOwner->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return FOwner ? QAccessible::queryAccessibleInterface(FOwner) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        return Kind == QAccessible::Name ? FSaid : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+
+    // Shown once it has had something to say, and never with the keyboard's focus.
+    QAccessible::State state() const override
+    {
+        QAccessible::State State;
+        State.invisible = FSaid.isEmpty();
+        return State;
+    }
+    QRect rect() const override { return {}; }
+
+    void Say(const QString& Text)
+    {
+        FSaid = Text;
+        QAccessibleEvent Event(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&Event);
+    }
+
+private:
+    QPointer<QWidget> FOwner;
+    QString FSaid;
+};
+
 // A window, a panel, a picture: named and described as the control says, its parts as its children.
 class TAccessibleControl final : public QAccessibleWidget
 {
@@ -107,13 +158,18 @@ public:
     explicit TAccessibleControl(QWidget* Widget) : QAccessibleWidget(Widget)
     {
         FDescription = text(QAccessible::Description);
+        FSpoken = FDescription;
         FPartBounds = PartBounds();
+        if (TControl* Control = ControlOf(Widget); Control && Control->AccessibleRole() == arPicture)
+            FNotice = QAccessible::registerAccessibleInterface(new TAccessibleNotice(Widget));
     }
 
     ~TAccessibleControl() override
     {
         for (QAccessible::Id Id : FParts)
             QAccessible::deleteAccessibleInterface(Id);
+        if (FNotice)
+            QAccessible::deleteAccessibleInterface(FNotice);
     }
 
     QAccessible::Role role() const override
@@ -138,14 +194,21 @@ public:
         return QAccessibleWidget::text(Kind);
     }
 
-    int childCount() const override { return QAccessibleWidget::childCount() + PartCount(); }
+    // The child widgets, the parts, and last the notice.
+    int childCount() const override
+    {
+        return QAccessibleWidget::childCount() + PartCount() + (FNotice ? 1 : 0);
+    }
 
     QAccessibleInterface* child(int Index) const override
     {
         const int Widgets = QAccessibleWidget::childCount();
+        const int Parts = PartCount();
         if (Index < Widgets)
             return QAccessibleWidget::child(Index);
-        return Index - Widgets < PartCount() ? Part(Index - Widgets) : nullptr;
+        if (Index - Widgets < Parts)
+            return Part(Index - Widgets);
+        return Index - Widgets == Parts && FNotice ? QAccessible::accessibleInterface(FNotice) : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* Child) const override
@@ -153,6 +216,8 @@ public:
         for (int I = 0; I < static_cast<int>(FParts.size()); ++I)
             if (QAccessible::accessibleInterface(FParts[I]) == Child)
                 return QAccessibleWidget::childCount() + I;
+        if (FNotice && QAccessible::accessibleInterface(FNotice) == Child)
+            return QAccessibleWidget::childCount() + PartCount();
         return QAccessibleWidget::indexOfChild(Child);
     }
 
@@ -165,7 +230,42 @@ public:
         return QAccessibleWidget::childAt(X, Y);
     }
 
-    // Announces what changed since the last announcement, whoever has read it since.
+    // What the control painted is told once the loop has handled the input that came with it: a burst of
+    // moves painted one by one, or merged into one frame, is told once, as it ended.
+    void Painted() { Schedule(); }
+
+    // While a mouse button is held on the control, what it shows is not said aloud: only where it ends.
+    void MouseHeld(bool Held)
+    {
+        FHeld = Held;
+        if (!Held)
+            Schedule();
+    }
+
+private:
+    void Schedule()
+    {
+        if (std::exchange(FPending, true))
+            return;
+        QTimer::singleShot(0, widget(), [Id = QAccessible::uniqueId(this)] {
+            if (auto* Control = dynamic_cast<TAccessibleControl*>(QAccessible::accessibleInterface(Id)))
+                Control->Announce();
+        });
+    }
+
+    void Announce()
+    {
+        FPending = false;
+        AnnounceChanges();
+        if (FNotice && !FHeld && FDescription != FSpoken) {
+            FSpoken = FDescription;
+            static_cast<TAccessibleNotice*>(QAccessible::accessibleInterface(FNotice))->Say(FSpoken);
+        }
+    }
+
+    // Announces what changed since the last announcement, whoever has read it since. A part's new place
+    // reaches Qt's own update handlers, but Qt 6.4 passes it on to no platform (AT-SPI's bounds-changed
+    // is never sent): an assistive technology reads the parts' extents when it asks.
     void AnnounceChanges()
     {
         if (QString Now = text(QAccessible::Description); Now != FDescription) {
@@ -183,7 +283,6 @@ public:
         FPartBounds = std::move(Now);
     }
 
-private:
     int PartCount() const
     {
         TControl* Control = ControlOf(widget());
@@ -210,8 +309,13 @@ private:
     }
 
     mutable std::vector<QAccessible::Id> FParts;
+    QAccessible::Id FNotice = 0;
     QString FDescription;
+    // What the notice last said, or the description when there was nothing to say yet.
+    QString FSpoken;
     std::vector<QRect> FPartBounds;
+    bool FPending = false;
+    bool FHeld = false;
 };
 
 // The spin box's value is what its text reads as, by the spin box's own rules; setting it is typing that
@@ -386,39 +490,123 @@ QAccessibleInterface* ControlInterface(const QString&, QObject* Object)
     return new TAccessibleControl(Widget);
 }
 
+// The one stretch where New differs from Old, what was there and what is there now: told as such, it
+// rebuilds the new text from the old exactly.
+struct TTextChange
+{
+    int Position = 0;
+    QString Removed;
+    QString Inserted;
+};
+
+TTextChange ChangeBetween(const QString& Old, const QString& New)
+{
+    const qsizetype Shorter = std::min(Old.size(), New.size());
+    qsizetype Front = 0;
+    while (Front < Shorter && Old[Front] == New[Front])
+        ++Front;
+    qsizetype Back = 0;
+    while (Back < Shorter - Front && Old[Old.size() - 1 - Back] == New[New.size() - 1 - Back])
+        ++Back;
+    // Never between the halves of a character outside the basic plane.
+    if (Front > 0 && Old[Front - 1].isHighSurrogate())
+        --Front;
+    if (Back > 0 && Old[Old.size() - Back].isLowSurrogate())
+        --Back;
+    return {static_cast<int>(Front), Old.mid(Front, Old.size() - Front - Back),
+            New.mid(Front, New.size() - Front - Back)};
+}
+
+// Set while the layer tells a spin box's change itself.
+bool TellingSpinChange = false;
+QAccessible::UpdateHandler Previous = nullptr;
+
+// A spin box tells each change of its text itself, once. Qt's line edit inside it reports the same
+// edits as the spin box's, but a text set whole only after the program's handler has run (so that a
+// change the handler makes in turn comes out before the one that caused it) and an undo not at all,
+// and Qt's spin box adds a value change of its own to each arrow key: those go no further.
+bool RepeatsASpinBox(const QAccessibleEvent& Event)
+{
+    switch (Event.type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::ValueChanged:
+        return !TellingSpinChange && dynamic_cast<TSpinEdit*>(ControlOf(Event.object()));
+    default:
+        return false;
+    }
+}
+
+void PassOn(QAccessibleEvent* Event)
+{
+    if (RepeatsASpinBox(*Event))
+        return;
+    if (Previous) {
+        Previous(Event);
+        return;
+    }
+    // With no handler installed, Qt hands an event to the platform's accessibility (AT-SPI on Linux).
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(Event);
+    QAccessible::installUpdateHandler(PassOn);
+}
+
+TAccessibleControl* ListenedTo(QWidget& Widget)
+{
+    if (!QAccessible::isActive())
+        return nullptr;
+    return dynamic_cast<TAccessibleControl*>(QAccessible::queryAccessibleInterface(&Widget));
+}
+
+// Nothing is built while no assistive technology listens.
+class TAnnouncer final : public TAccessibleAnnouncer
+{
+public:
+    void NameChanged(QWidget& Widget) override
+    {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleEvent Event(&Widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&Event);
+    }
+
+    void Painted(QWidget& Widget) override
+    {
+        if (TAccessibleControl* Control = ListenedTo(Widget))
+            Control->Painted();
+    }
+
+    void MouseHeld(QWidget& Widget, bool Held) override
+    {
+        if (TAccessibleControl* Control = ListenedTo(Widget))
+            Control->MouseHeld(Held);
+    }
+
+    void TextChanged(QWidget& Widget, const QString& Old, const QString& New, int Value) override
+    {
+        if (!QAccessible::isActive())
+            return;
+        const TTextChange Change = ChangeBetween(Old, New);
+        TellingSpinChange = true;
+        QAccessibleTextUpdateEvent Text(&Widget, Change.Position, Change.Removed, Change.Inserted);
+        QAccessible::updateAccessibility(&Text);
+        QAccessibleValueChangeEvent Changed(&Widget, Value);
+        QAccessible::updateAccessibility(&Changed);
+        TellingSpinChange = false;
+    }
+};
+
 } // namespace
 
 void InstallAccessibleControls()
 {
+    static TAnnouncer Announcer;
     static const bool Installed = [] {
         QAccessible::installFactory(ControlInterface);
+        Previous = QAccessible::installUpdateHandler(PassOn);
+        TControlWidget::SetAnnouncer(&Announcer);
         return true;
     }();
     (void)Installed;
-}
-
-void AnnounceNameChange(QWidget* Widget)
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleEvent Event(Widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&Event);
-}
-
-void AnnouncePaint(QWidget* Widget)
-{
-    if (!QAccessible::isActive())
-        return;
-    if (auto* Control = dynamic_cast<TAccessibleControl*>(QAccessible::queryAccessibleInterface(Widget)))
-        Control->AnnounceChanges();
-}
-
-void AnnounceSpinTextChange(QWidget* Widget, const QString& Old, const QString& New, int Value)
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTextUpdateEvent Text(Widget, 0, Old, New);
-    QAccessible::updateAccessibility(&Text);
-    QAccessibleValueChangeEvent Changed(Widget, Value);
-    QAccessible::updateAccessibility(&Changed);
 }

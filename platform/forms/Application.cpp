@@ -1,6 +1,7 @@
 #include "platform/forms/Application.h"
 
 #include "platform/drawing/GdiPlus.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/NoDisplay.h"
 
 #include <QApplication>
@@ -134,6 +135,7 @@ TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>()
 {
     KeepDevicePixels();
     FState->Toolkit = StartToolkit(argc, argv);
+    InstallAccessibleControls();
     KeepCharactersUtf8();
     GiveWindowsTheProgramIcon();
     // The free, metric-compatible counterpart of the Japanese face the forms name.

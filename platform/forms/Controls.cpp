@@ -1,13 +1,39 @@
 #include "platform/forms/Controls.h"
 
 #include "platform/drawing/DeviceContext.h"
-#include "platform/forms/Accessible.h"
 #include "platform/forms/Conversions.h"
 
 #include <QWidget>
 #include <algorithm>
 
 // The widget's side
+
+namespace {
+
+// Until an announcer is installed, the controls' changes reach nobody.
+class TSilence final : public TAccessibleAnnouncer
+{
+public:
+    void NameChanged(QWidget&) override {}
+    void Painted(QWidget&) override {}
+    void MouseHeld(QWidget&, bool) override {}
+    void TextChanged(QWidget&, const QString&, const QString&, int) override {}
+};
+
+TSilence Silence;
+TAccessibleAnnouncer* CurrentAnnouncer = &Silence;
+
+} // namespace
+
+void TControlWidget::SetAnnouncer(TAccessibleAnnouncer* Value)
+{
+    CurrentAnnouncer = Value ? Value : &Silence;
+}
+
+TAccessibleAnnouncer& TControlWidget::Announcer()
+{
+    return *CurrentAnnouncer;
+}
 
 TWinControl* TControlWidget::WinControl() const
 {
@@ -69,7 +95,6 @@ TControl::TControl(TComponent* AOwner, TControlWidget* Widget)
     : TComponent(AOwner), FControlWidget(Widget), FWidget(Widget->Widget())
 {
     FControlWidget->FControl = this;
-    InstallAccessibleControls();
     FFont.OnChange = [this] {
         FParentFont = false;
         FontChanged();
@@ -258,7 +283,7 @@ void TControl::SetCaption(const std::string& Value)
 void TControl::SetAccessibleName(const TUserText& Value)
 {
     FAccessibleName = Value;
-    AnnounceNameChange(FWidget);
+    TControlWidget::Announcer().NameChanged(*FWidget);
 }
 
 void TControl::SetVisible(bool Value)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 class TControl;
 class TWinControl;
@@ -34,6 +35,24 @@ struct TAccessiblePart
     TRect Bounds; // in the control's client pixels; what lies outside the control is cut off
 };
 
+// What a control tells assistive technologies of its changes, each told where it happens. Whoever
+// starts the application installs the one that reaches them; until then nobody is told anything.
+class TAccessibleAnnouncer
+{
+public:
+    virtual ~TAccessibleAnnouncer() = default;
+    // The control's name changed.
+    virtual void NameChanged(QWidget& Widget) = 0;
+    // The control painted a picture: what it shows in words, and where its parts lie, may have changed.
+    virtual void Painted(QWidget& Widget) = 0;
+    // A mouse button is held on the control from here on, or none is any longer (the last came up, or
+    // the control lost the mouse): a drag may have begun or ended.
+    virtual void MouseHeld(QWidget& Widget, bool Held) = 0;
+    // An edit's text changed from Old to New, whatever changed it; it now reads as Value. Told before
+    // the control's change event, so that a change its handler makes in turn is told after it.
+    virtual void TextChanged(QWidget& Widget, const QString& Old, const QString& New, int Value) = 0;
+};
+
 // The toolkit's widget under a control. It knows its control from the moment the control takes it
 // until the control lets go of it, and hands the toolkit's events on to the control's operations.
 class TControlWidget
@@ -47,7 +66,12 @@ public:
     // Schedules a paint of the whole control for when the message loop is next idle.
     virtual void Invalidate();
 
+    // Every control's changes are told through this one from here on; it outlives the controls.
+    static void SetAnnouncer(TAccessibleAnnouncer* Value);
+
 protected:
+    static TAccessibleAnnouncer& Announcer();
+
     // The erase-background message, then the control's own painting.
     void PaintControl(HDC DC);
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);

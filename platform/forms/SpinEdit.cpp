@@ -1,6 +1,5 @@
 #include "platform/forms/SpinEdit.h"
 
-#include "platform/forms/Accessible.h"
 #include "platform/forms/Beep.h"
 #include "platform/forms/Conversions.h"
 #include "platform/forms/SpinText.h"
@@ -40,8 +39,7 @@ public:
             auto* Spin = SpinEdit();
             if (!Spin)
                 return;
-            // Told before the program's handler runs, so that a change it makes in turn is told after.
-            AnnounceSpinTextChange(this, Old, Text, Spin->Value());
+            Announcer().TextChanged(*this, Old, Text, Spin->Value());
             Spin->Change();
         });
     }
@@ -98,6 +96,17 @@ protected:
         return QAbstractSpinBox::event(Event);
     }
 
+    // The focus entering the box selects its whole text, so that typing replaces the value, unless a
+    // click brought it, which puts the caret where it clicked. The window coming back or a popup closing
+    // gives the focus back to a box it never left: what was selected stays.
+    void focusInEvent(QFocusEvent* Event) override
+    {
+        QAbstractSpinBox::focusInEvent(Event);
+        if (std::exchange(FHoldsFocus, true) || Event->reason() == Qt::MouseFocusReason)
+            return;
+        selectAll();
+    }
+
     // Only the focus going to another control leaves the box: a window losing activation or a popup
     // menu opening over it does not.
     void focusOutEvent(QFocusEvent* Event) override
@@ -105,7 +114,10 @@ protected:
         QAbstractSpinBox::focusOutEvent(Event);
         const bool Leaves =
             Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason;
-        if (auto* Spin = SpinEdit(); Spin && Leaves)
+        if (!Leaves)
+            return;
+        FHoldsFocus = false;
+        if (auto* Spin = SpinEdit())
             Spin->DoExit();
     }
 
@@ -114,6 +126,8 @@ private:
 
     // What assistive technologies were last told the text is.
     QString FShownText = QStringLiteral("0");
+    // The focus is in the box, or only away with the window's activation or under a popup.
+    bool FHoldsFocus = false;
 
     bool WouldChange(const TSpinEdit& Spin, int Steps) const
     {

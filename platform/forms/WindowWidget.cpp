@@ -1,11 +1,11 @@
 #include "platform/drawing/DeviceContext.h"
-#include "platform/forms/Accessible.h"
 #include "platform/forms/Widgets.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -44,7 +44,7 @@ TDisplayList TWindowWidget::Record()
     TDisplayList List(size());
     TDeviceContext DC{.Width = width(), .Height = height(), .Recording = &List};
     PaintControl(&DC);
-    AnnouncePaint(this);
+    Announcer().Painted(*this);
     return List;
 }
 
@@ -78,7 +78,8 @@ void TWindowWidget::Press(QMouseEvent* Event)
     // control starts replaces the toolkit's hold rather than being replaced by it.
     if (!FHoldsMouse && Event->buttons() != Event->button())
         grabMouse();
-    FHoldsMouse = true;
+    if (!std::exchange(FHoldsMouse, true))
+        Announcer().MouseHeld(*this, true);
     const auto Button = ToMouseButton(Event->button());
     if (!Button)
         return;
@@ -112,8 +113,10 @@ void TWindowWidget::mouseReleaseEvent(QMouseEvent* Event)
         FHoldsMouse = false;
     if (Control() && Button)
         MouseUp(*Button, TShiftState(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
-    if (LastUp)
+    if (LastUp) {
         ReleaseGrab();
+        Announcer().MouseHeld(*this, false);
+    }
 }
 
 void TWindowWidget::resizeEvent(QResizeEvent*)
@@ -153,6 +156,7 @@ void TWindowWidget::LoseCapture()
     if (Control())
         CaptureChanged();
     ReleaseGrab();
+    Announcer().MouseHeld(*this, false);
 }
 
 void TWindowWidget::ReleaseGrab()

@@ -6,7 +6,9 @@
 
 #include <QProcessEnvironment>
 #include <QTest>
+#include <algorithm>
 #include <atspi/atspi.h>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +48,12 @@ QString Name(AtspiAccessible* Object)
 }
 
 // Read afresh, not from what the bus's client library remembers.
+QString FreshName(AtspiAccessible* Object)
+{
+    atspi_accessible_clear_cache(Object);
+    return Name(Object);
+}
+
 QString Description(AtspiAccessible* Object)
 {
     atspi_accessible_clear_cache(Object);
@@ -151,7 +159,30 @@ struct TEvent
 {
     QString Type;
     AtspiAccessible* Source; // compared, never followed: the event's own reference is gone
+    int Detail1 = 0;
+    int Detail2 = 0;
+    QString Text; // what a text change inserted or deleted
 };
+
+// A text as a screen reader holds it, rebuilt from the text changes it heard, in their order.
+QString Rebuilt(QString Text, const std::vector<TEvent>& Changes)
+{
+    for (const TEvent& Change : Changes) {
+        if (Change.Type == QLatin1String("object:text-changed:delete"))
+            Text.remove(Change.Detail1, Change.Detail2);
+        else if (Change.Type == QLatin1String("object:text-changed:insert"))
+            Text.insert(Change.Detail1, Change.Text);
+    }
+    return Text;
+}
+
+QString Said(const std::vector<TEvent>& Changes)
+{
+    QStringList Lines;
+    for (const TEvent& Change : Changes)
+        Lines << Change.Type + ' ' + QString::number(Change.Detail1) + ' ' + Change.Text;
+    return Lines.join(QStringLiteral("; "));
+}
 
 } // namespace
 
@@ -166,8 +197,11 @@ class TestAccessibility : public QObject
 
     static void Heard(AtspiEvent* Event, void* Data)
     {
+        const QString Text = G_VALUE_HOLDS_STRING(&Event->any_data)
+                                 ? QString::fromUtf8(g_value_get_string(&Event->any_data))
+                                 : QString();
         static_cast<TestAccessibility*>(Data)->Events.push_back(
-            {QString::fromUtf8(Event->type), Event->source});
+            {QString::fromUtf8(Event->type), Event->source, Event->detail1, Event->detail2, Text});
         g_boxed_free(ATSPI_TYPE_EVENT, Event);
     }
 
@@ -219,6 +253,36 @@ class TestAccessibility : public QObject
         return Count;
     }
 
+    // The events of a type (or types beginning so) from Source, from From on.
+    std::vector<TEvent> From(AtspiAccessible* Source, const char* Type, size_t From,
+                             size_t To = SIZE_MAX) const
+    {
+        std::vector<TEvent> Found;
+        for (size_t I = From; I < std::min(To, Events.size()); ++I)
+            if (Events[I].Source == Source && Events[I].Type.startsWith(QLatin1String(Type)))
+                Found.push_back(Events[I]);
+        return Found;
+    }
+
+    // Where, from From on, the panel's notice next said something: the end of what came before it.
+    std::optional<size_t> NoticeSaid(size_t From)
+    {
+        TAccessible Notice = Child(Panel.get(), 4);
+        std::optional<size_t> At;
+        WaitFor([&] {
+            Pump();
+            for (size_t I = From; I < Events.size(); ++I)
+                if (Events[I].Source == Notice.get() &&
+                    Events[I].Type == QLatin1String("object:state-changed:showing") &&
+                    Events[I].Detail1 == 1) {
+                    At = I;
+                    return true;
+                }
+            return false;
+        });
+        return At;
+    }
+
     QPoint PanelOnScreen() const { return App.PanelOnScreen().topLeft(); }
 
     // The handle's square with its outline, on the screen.
@@ -249,8 +313,9 @@ private slots:
     {
         QCOMPARE(atspi_init(), 0);
         Listener = atspi_event_listener_new(Heard, this, nullptr);
-        for (const char* Type : {"object:property-change:accessible-value",
-                                 "object:property-change:accessible-description", "object:text-changed"})
+        for (const char* Type :
+             {"object:property-change:accessible-value", "object:property-change:accessible-description",
+              "object:text-changed", "object:state-changed:showing"})
             QVERIFY(atspi_event_listener_register(Listener, Type, nullptr));
     }
 
@@ -307,7 +372,11 @@ private slots:
         QTEST(Description(Panel.get()), "Description");
         QVERIFY(!Focusable(Panel.get()));
 
-        QCOMPARE(ChildCount(Panel.get()), 4);
+        // The four handles, then the notice that says the picture aloud once it has settled.
+        QCOMPARE(ChildCount(Panel.get()), 5);
+        TAccessible Notice = Child(Panel.get(), 4);
+        QCOMPARE(Role(Notice.get()), QStringLiteral("notification"));
+        QCOMPARE(Name(Notice.get()), QString()); // nothing said yet
         const QPoint Points[] = {{150, 50}, {250, 150}, {150, 250}, {50, 150}};
         for (int I = 0; I < 4; ++I) {
             TAccessible Handle = Child(Panel.get(), I);
@@ -347,6 +416,10 @@ private slots:
                                             << "9.99";
         QTest::newRow("below it, as typed") << -5.0 << "-5"
                                             << "-0.05";
+        QTest::newRow("a fraction, to the nearest whole number") << 120.6 << "121"
+                                                                 << "1.21";
+        QTest::newRow("a negative fraction, to the nearest") << -5.6 << "-6"
+                                                             << "-0.06";
     }
 
     void settingTheValue()
@@ -354,13 +427,14 @@ private slots:
         QFETCH(double, Number);
         QFETCH(QString, Shown);
         QFETCH(QString, Tension);
+        const double Reads = Shown.toDouble();
         QVERIFY(Start());
         const QImage Before = App.Panel();
         QVERIFY(SetValue(Spin.get(), Number));
         QVERIFY(HeardFrom("object:property-change:accessible-value", Spin.get()));
         QVERIFY(HeardFrom("object:text-changed", Spin.get()));
         QCOMPARE(Text(Spin.get()), Shown);
-        QCOMPARE(Value(Spin.get())->Current, Number);
+        QCOMPARE(Value(Spin.get())->Current, Reads);
         QVERIFY(WaitFor([&] { return App.Panel() != Before; }));
         QVERIFY(HeardFrom("object:property-change:accessible-description", Panel.get()));
         QVERIFY(
@@ -420,6 +494,151 @@ private slots:
         QVERIFY(WaitFor([&] { return Text(Spin.get()) == QStringLiteral("999"); }));
         QCOMPARE(Value(Spin.get())->Current, 999.0);
         QVERIFY(HeardFrom("object:property-change:accessible-value", Spin.get()));
+    }
+
+    // Each change of the box's text is told once: at most one deletion and one insertion, which rebuild
+    // the new text from the old in the order they come, and one value change, all before the picture
+    // the change brings is announced.
+    void eachChangeIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("Before");
+        QTest::addColumn<QStringList>("Setup"); // keys pressed first
+        QTest::addColumn<bool>("SetupTypes");   // whether they change the text
+        QTest::addColumn<QStringList>("Change");
+        QTest::addColumn<QString>("After");
+        const QStringList None;
+        QTest::newRow("the Up key") << "50" << None << false << QStringList{"key", "Up"} << "51";
+        QTest::newRow("the Down key to fewer digits")
+            << "100" << None << false << QStringList{"key", "Down"} << "99";
+        QTest::newRow("Page Up") << "50" << None << false << QStringList{"key", "Prior"} << "60";
+        QTest::newRow("the Increase action") << "50" << None << false << QStringList{"Increase"} << "51";
+        QTest::newRow("a digit typed at the end")
+            << "51" << QStringList{"key", "End"} << false << QStringList{"key", "7"} << "517";
+        QTest::newRow("a digit typed in the middle")
+            << "51" << QStringList{"key", "End", "Left"} << false << QStringList{"key", "7"} << "571";
+        QTest::newRow("a digit typed over the whole text")
+            << "50" << QStringList{"key", "ctrl+a"} << false << QStringList{"key", "3"} << "3";
+        QTest::newRow("Backspace") << "120" << QStringList{"key", "End"} << false
+                                   << QStringList{"key", "BackSpace"} << "12";
+        QTest::newRow("an undo") << "12" << QStringList{"key", "End", "3"} << true
+                                 << QStringList{"key", "ctrl+z"} << "12";
+    }
+
+    void eachChangeIsToldOnce()
+    {
+        QFETCH(QString, Before);
+        QFETCH(QStringList, Setup);
+        QFETCH(bool, SetupTypes);
+        QFETCH(QStringList, Change);
+        QFETCH(QString, After);
+        QVERIFY(Start());
+        if (Before != QStringLiteral("50")) {
+            const size_t Set = Events.size();
+            QVERIFY(SetValue(Spin.get(), Before.toDouble()));
+            QVERIFY(NoticeSaid(Set));
+        }
+        if (!Setup.isEmpty()) {
+            const size_t Prepared = Events.size();
+            Xdotool(Setup);
+            if (SetupTypes)
+                QVERIFY(NoticeSaid(Prepared));
+        }
+        Pump();
+        const QString Old = Text(Spin.get());
+        const size_t Mark = Events.size();
+        if (Change == QStringList{"Increase"})
+            QVERIFY(DoAction(Spin.get(), Change.first()));
+        else
+            Xdotool(Change);
+        const std::optional<size_t> End = NoticeSaid(Mark);
+        QVERIFY(End);
+        QCOMPARE(Text(Spin.get()), After);
+        const std::vector<TEvent> Texts = From(Spin.get(), "object:text-changed", Mark, *End);
+        QVERIFY2(!Texts.empty() && Texts.size() <= 2, qPrintable(Said(Texts)));
+        if (Texts.size() == 2) {
+            QCOMPARE(Texts[0].Type, QStringLiteral("object:text-changed:delete"));
+            QCOMPARE(Texts[1].Type, QStringLiteral("object:text-changed:insert"));
+        }
+        QCOMPARE(Rebuilt(Old, Texts), After);
+        QCOMPARE(From(Spin.get(), "object:property-change:accessible-value", Mark, *End).size(), size_t(1));
+    }
+
+    // A drag is said aloud once, as it ends, by the panel's notice: screen readers speak a notification
+    // wherever the focus is, and the focus stays in the spin box. While the drag goes on the description
+    // follows each move, and nothing is said.
+    void aDragIsSaidOnceAsItEnds()
+    {
+        QVERIFY(Start());
+        TAccessible Notice = Child(Panel.get(), 4);
+        const size_t Mark = Events.size();
+        QVERIFY(App.GrabHandle({150, 50}));
+        for (int Step = 1; Step <= 5; ++Step) {
+            const QPoint To(150 + 10 * Step, 50 + 10 * Step);
+            const QPoint At = PanelOnScreen() + To;
+            Xdotool({"mousemove", QString::number(At.x()), QString::number(At.y())});
+            const QString Shape =
+                QStringLiteral("tension 0.50; points (%1, %2), (250, 150), (150, 250), (50, 150)")
+                    .arg(To.x())
+                    .arg(To.y());
+            QVERIFY(WaitFor([&] { return Description(Panel.get()) == Shape; }));
+        }
+        QVERIFY(WaitFor([&] {
+            Pump();
+            return From(Panel.get(), "object:property-change:accessible-description", Mark).size() >= 5;
+        }));
+        QCOMPARE(From(Notice.get(), "object:state-changed:showing", Mark).size(), size_t(0));
+
+        Xdotool({"mouseup", "1"});
+        QVERIFY(NoticeSaid(Mark));
+        QTest::qWait(300);
+        Pump();
+        QCOMPARE(From(Notice.get(), "object:state-changed:showing", Mark).size(), size_t(1));
+        QCOMPARE(FreshName(Notice.get()),
+                 QStringLiteral("tension 0.50; points (200, 100), (250, 150), (150, 250), (50, 150)"));
+    }
+
+    // A tension set through the box is said once too, with the shape it gives.
+    void aTensionIsSaidOnce()
+    {
+        QVERIFY(Start());
+        TAccessible Notice = Child(Panel.get(), 4);
+        const size_t Mark = Events.size();
+        QVERIFY(SetValue(Spin.get(), 120));
+        QVERIFY(NoticeSaid(Mark));
+        QTest::qWait(300);
+        Pump();
+        QCOMPARE(From(Notice.get(), "object:state-changed:showing", Mark).size(), size_t(1));
+        QCOMPARE(FreshName(Notice.get()),
+                 QStringLiteral("tension 1.20; points (150, 50), (250, 150), (150, 250), (50, 150)"));
+    }
+
+    // Where two handles overlap, the one at that point is the one drawn on top: the later in the table.
+    void theHandleAtAPointIsTheOneOnTop()
+    {
+        QVERIFY(Start());
+        QVERIFY(Drag({150, 50}, {250, 150}));
+        TAccessible First = Child(Panel.get(), 0);
+        QVERIFY(WaitFor([&] { return Extents(First.get()) == HandleOnScreen({250, 150}); }));
+        AtspiComponent* Component = atspi_accessible_get_component_iface(Panel.get());
+        QVERIFY(Component);
+        for (const QPoint Offset : {QPoint(0, 0), QPoint(-5, -5), QPoint(5, 5)}) {
+            const QPoint At = PanelOnScreen() + QPoint(250, 150) + Offset;
+            TAccessible Found(atspi_component_get_accessible_at_point(Component, At.x(), At.y(),
+                                                                      ATSPI_COORD_TYPE_SCREEN, nullptr));
+            QVERIFY(Found);
+            QCOMPARE(Name(Found.get()), QStringLiteral("point 2"));
+        }
+        g_object_unref(Component);
+    }
+
+    // The window's first activation selects the box's text: typing replaces it, as a user expects.
+    void typingRightAfterStartReplacesTheValue()
+    {
+        QVERIFY(Start());
+        Xdotool({"type", "120"});
+        QVERIFY(WaitFor([&] { return Text(Spin.get()) == QStringLiteral("120"); }));
+        QVERIFY(
+            WaitFor([&] { return Description(Panel.get()).startsWith(QStringLiteral("tension 1.20; ")); }));
     }
 
     // After a real drag and after a tension typed in, the description and the handles say where things are.
