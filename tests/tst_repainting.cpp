@@ -4,7 +4,7 @@
 #include "Support.h"
 #include "TestMain.h"
 #include "platform/drawing/DrawingCall.h"
-#include "platform/forms/ScreenPainter.h"
+#include "platform/forms/WaylandFrameClock.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
