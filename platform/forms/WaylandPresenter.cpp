@@ -1,44 +1,46 @@
 #include "platform/forms/WaylandPresenter.h"
 
-#include "platform/forms/WaylandGlobals.h"
+#include "platform/forms/WaylandSurface.h"
+#include "platform/forms/WaylandTimer.h"
 
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
 
 namespace {
 
-using TClock = TFrameClock::TClock;
-
-// Frames closer together than this are more than the toolkit's millisecond timers can aim at.
-constexpr auto FastFrames = std::chrono::milliseconds(8);
-
-TClock::duration PeriodOf(const QScreen* Screen)
+TWaylandFrameScheduler::TDuration PeriodOf(const QScreen* Screen)
 {
     const double Hertz = Screen && Screen->refreshRate() >= 1 ? Screen->refreshRate() : 60;
-    return std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(1 / Hertz));
+    return std::chrono::duration_cast<TWaylandFrameScheduler::TDuration>(
+        std::chrono::duration<double>(1 / Hertz));
 }
 
 } // namespace
 
-TWaylandPresenter::TWaylandPresenter(QWidget& Widget, TRecorder Record)
-    : FWidget(Widget), FRecord(Record), FQtBuffers(Widget, std::move(Record)), FClock(PeriodOf(nullptr))
+TWaylandPresenter::TSurface::TSurface(std::unique_ptr<TWaylandCompositor> Made, TWaylandClock& Clock,
+                                      TWaylandFrameScheduler::TPaint Paint)
+    : Compositor(std::move(Made)), Ring(*Compositor),
+      Scheduler(Clock, *Compositor, std::move(Paint), PeriodOf(nullptr))
 {
-    FFrameTimer.setSingleShot(true);
-    FFrameTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&FFrameTimer, &QTimer::timeout, [this] { ShowNewest(); });
+}
+
+TWaylandPresenter::TWaylandPresenter(QWidget& Widget, TRecorder Record)
+    : TWaylandPresenter(Widget, std::move(Record), &TWaylandSurface::Over, std::make_unique<TWaylandTimer>())
+{
+}
+
+TWaylandPresenter::TWaylandPresenter(QWidget& Widget, TRecorder Record, TSurfaceMaker MakeSurface,
+                                     std::unique_ptr<TWaylandClock> Clock)
+    : FWidget(Widget), FRecord(Record), FMakeSurface(std::move(MakeSurface)), FClock(std::move(Clock)),
+      FQtBuffers(Widget, std::move(Record))
+{
 }
 
 TWaylandPresenter::~TWaylandPresenter() = default;
-
-TDisplayList TWaylandPresenter::Recorded()
-{
-    TDisplayList Frame{QSize()};
-    FRecord(Frame);
-    return Frame;
-}
 
 // A control inside a window gets a surface of its own, once its window has one.
 bool TWaylandPresenter::OwnSurface()
@@ -47,13 +49,12 @@ bool TWaylandPresenter::OwnSurface()
         return true;
     if (FSurfaceRefused || FWidget.isWindow() || !FWidget.isVisible())
         return false;
-    FSurface = TWaylandSurface::Over(
-        FWidget, {.FrameShown = [this] { FrameShown(); },
-                  .BufferFree = [this] { ShowNewest(); },
-                  .Presented = [this](auto When, auto Refresh) { Presented(When, Refresh); }});
-    if (FSurface)
-        FollowTheScreensRefresh();
-    return FSurface != nullptr;
+    std::unique_ptr<TWaylandCompositor> Made = FMakeSurface(FWidget, *this);
+    if (!Made)
+        return false;
+    FSurface = std::make_unique<TSurface>(std::move(Made), *FClock, [this] { return PaintNewest(); });
+    FollowTheScreensRefresh();
+    return true;
 }
 
 // Qt may learn the screen's refresh rate only after the surface is made (it reads 60 Hz until then),
@@ -61,14 +62,17 @@ bool TWaylandPresenter::OwnSurface()
 // too long: each paint then comes only every few frames, and the callbacks come as far apart.
 void TWaylandPresenter::FollowTheScreensRefresh()
 {
-    const auto Restart = [this] { FClock = TFrameClock(PeriodOf(FWidget.screen())); };
+    const auto Restart = [this] {
+        if (FSurface)
+            FSurface->Scheduler.SetPeriod(PeriodOf(FWidget.screen()));
+    };
     Restart();
     QObject::disconnect(FRefreshWatch);
     if (QScreen* Screen = FWidget.screen())
-        FRefreshWatch = QObject::connect(Screen, &QScreen::refreshRateChanged, &FFrameTimer, Restart);
+        FRefreshWatch = QObject::connect(Screen, &QScreen::refreshRateChanged, &FWatches, Restart);
     if (!FScreenWatch)
         if (QWindow* Window = FWidget.window()->windowHandle())
-            FScreenWatch = QObject::connect(Window, &QWindow::screenChanged, &FFrameTimer,
+            FScreenWatch = QObject::connect(Window, &QWindow::screenChanged, &FWatches,
                                             [this] { FollowTheScreensRefresh(); });
 }
 
@@ -76,114 +80,78 @@ void TWaylandPresenter::Repaint()
 {
     if (!FWidget.isVisible() || !FWidget.updatesEnabled())
         return;
-    if (!OwnSurface()) {
+    if (OwnSurface())
+        FSurface->Scheduler.Changed();
+    else
         FQtBuffers.Repaint();
-        return;
-    }
-    FDirty = true;
-    ScheduleFrame();
 }
 
+// A change that may reach anywhere is paced as a move is.
 void TWaylandPresenter::Invalidate()
 {
-    if (!FSurface) {
+    if (FWidget.isVisible() && OwnSurface())
+        FSurface->Scheduler.Changed();
+    else
         FQtBuffers.Invalidate();
-        return;
-    }
-    FDirty = true;
-    if (!FFrameTimer.isActive())
-        FFrameTimer.start(0);
 }
 
+// Qt's buffer under the widget's surface shows only until that surface is up, and again should it go.
+// A new size shows at once, along with the window's own new picture.
 void TWaylandPresenter::Paint(QPainter& Painter, const QRegion& Region)
 {
     if (!PaintsOnScreen(FWidget, Painter) || !OwnSurface()) {
         FQtBuffers.Paint(Painter, Region);
         return;
     }
-    // Qt's buffer under the widget's surface shows only until that surface is up. A new size shows at
-    // once, along with the window's own new picture.
-    TDisplayList Frame = Recorded();
-    Frame.Draw(Painter);
-    if (FSurface->Shows(Frame.Surface())) {
-        FDirty = true;
-        ScheduleFrame();
-    } else if (!FSurface->Show(std::move(Frame))) {
-        FDirty = true;
-    }
+    FRecord(FFrame);
+    FFrame.Draw(Painter);
+    if (FSurface->Ring.Shows(FFrame.Surface()))
+        FSurface->Scheduler.Changed();
+    else
+        FSurface->Scheduler.ChangedNow();
 }
 
+// The window's surface has gone, and the widget's with it; a new one comes when the widget shows again.
 void TWaylandPresenter::Hidden()
 {
-    FFrameTimer.stop();
     FSurface.reset();
-    FDirty = false;
-    FTargetFrame.reset();
 }
 
-// The paint waits for the latest moment that still reaches the compositor's next frame. While the
-// frames' rhythm is unknown it goes at once, unless a frame is on its way: then its showing tells.
-void TWaylandPresenter::ScheduleFrame()
+TWaylandFrameScheduler::TPainted TWaylandPresenter::PaintNewest()
 {
-    if (!FDirty || FFrameTimer.isActive())
-        return;
-    const TClock::time_point Now = TClock::now();
-    // A change after the frame's paint went may still reach that frame: it goes at once. So does every
-    // change where frames come faster than the toolkit's timers can aim (a few milliseconds apart): the
-    // buffers merge what comes while the compositor holds both.
-    if ((FTargetFrame && Now < *FTargetFrame && FSurface->FramePending()) || FClock.Period() < FastFrames) {
-        ShowNewest();
-        return;
-    }
-    const std::optional<TClock::time_point> Deadline = FClock.Deadline(Now);
-    if (!Deadline && FSurface->FramePending()) {
-        // In case the compositor never shows it (a window it does not draw, say).
-        FFrameTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(4 * FClock.Period()));
-        return;
-    }
-    if (!Deadline || *Deadline <= Now) {
-        ShowNewest();
-        return;
-    }
-    FFrameTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(*Deadline - Now));
+    FRecord(FFrame);
+    const TWaylandFrameScheduler::TPainted Painted = FSurface->Ring.Show(FFrame);
+    // No buffers of this size: Qt's own path paints the widget from here on, once the scheduler that
+    // asked has returned.
+    if (Painted == TWaylandFrameScheduler::TPainted::Failed)
+        QTimer::singleShot(0, &FWatches, [this] { GiveUpTheSurface(); });
+    return Painted;
 }
 
-void TWaylandPresenter::ShowNewest()
+void TWaylandPresenter::GiveUpTheSurface()
 {
-    FFrameTimer.stop();
-    if (!FDirty || !FSurface)
-        return;
-    if (!FSurface->ReadyForFrame())
-        return;
-    FDirty = false;
-    if (FSurface->Show(Recorded())) {
-        FTargetFrame = FClock.NextFrame(TClock::now());
-        return;
-    }
-    FDirty = true;
-    // No buffers of the new size: Qt's own path paints the widget from here on.
-    if (FSurface->Failed()) {
-        FSurface.reset();
-        FSurfaceRefused = true;
-        FDirty = false;
-        FWidget.update();
-    }
+    FSurface.reset();
+    FSurfaceRefused = true;
+    FWidget.update();
 }
 
-// The presentation time, where there is one, is when the frame really came; the callback reaches the
-// program later, by however long the toolkit took to hand it on.
-void TWaylandPresenter::Presented(TClock::time_point When, TClock::duration Refresh)
+void TWaylandPresenter::FrameDone()
 {
-    FPresentationTimes = true;
-    FClock.Shown(When, Refresh);
+    FSurface->Scheduler.FrameDone();
 }
 
-void TWaylandPresenter::FrameShown()
+void TWaylandPresenter::Released(int Slot)
 {
-    if (!FPresentationTimes)
-        FClock.Shown(TClock::now());
-    if (FDirty) {
-        FFrameTimer.stop();
-        ScheduleFrame();
-    }
+    FSurface->Ring.Released(Slot);
+    FSurface->Scheduler.BufferFree();
+}
+
+void TWaylandPresenter::Presented(TWaylandCompositor::TTime When, std::chrono::nanoseconds Refresh)
+{
+    FSurface->Scheduler.Presented(When, Refresh);
+}
+
+void TWaylandPresenter::Discarded()
+{
+    FSurface->Scheduler.Discarded();
 }
