@@ -34,24 +34,21 @@ bool TFrameClock::Known(TClock::time_point Now) const
     return FLast && Now - *FLast <= 4 * FPeriod;
 }
 
-TClock::time_point TFrameClock::FrameAfter(TClock::time_point When) const
-{
-    TClock::time_point Frame = *FLast + FPeriod;
-    if (Frame <= When)
-        Frame += ((When - Frame) / FPeriod + 1) * FPeriod;
-    return Frame;
-}
-
 std::optional<TClock::time_point> TFrameClock::NextFrame(TClock::time_point Now) const
 {
     if (!Known(Now))
         return std::nullopt;
-    return FrameAfter(Now);
+    TClock::time_point Frame = *FLast + FPeriod;
+    if (Frame <= Now)
+        Frame += ((Now - Frame) / FPeriod + 1) * FPeriod;
+    return Frame;
 }
 
+// The frame a paint reaches is the first at least a margin after it.
 std::optional<TClock::time_point> TFrameClock::Deadline(TClock::time_point Now) const
 {
-    if (!Known(Now))
+    const std::optional<TClock::time_point> Frame = NextFrame(Now + Margin());
+    if (!Frame)
         return std::nullopt;
-    return FrameAfter(Now + Margin()) - Margin();
+    return *Frame - Margin();
 }

@@ -24,7 +24,6 @@ public:
 
 private:
     bool Known(TClock::time_point Now) const;
-    TClock::time_point FrameAfter(TClock::time_point When) const;
 
     std::optional<TClock::time_point> FLast;
     TClock::duration FPeriod;
