@@ -112,6 +112,8 @@ public:
     bool AnswersFeedback = false;
     TDuration StatedRefresh{};
     bool ReleasesOnNextFrame = true;
+    // How long before a frame a commit has to come to show in it.
+    TDuration Latch{};
     // What it saw.
     std::vector<TCommit> Commits;
     std::vector<std::string> Faults;
@@ -155,17 +157,15 @@ public:
         if (!PendingFrame && !FrameCallback && !Commits.empty())
             Faults.push_back("a commit with no frame callback in flight asked for none");
         FrameCallback = FrameCallback || PendingFrame;
-        Feedback += PendingFeedback;
-        Commits.push_back({Clock ? Clock->Now() : TTime{}, Attached, PendingFrame});
+        const TTime Now = Clock ? Clock->Now() : TTime{};
+        Commits.push_back({Now, Attached, PendingFrame});
+        if (Attached >= 0) {
+            Held[Attached] = true;
+            Snapshot[Attached] = Memory[Attached];
+        }
+        Queue.push_back({Now, Attached, PendingDamage, PendingFrame, PendingFeedback});
         PendingFrame = PendingFeedback = false;
-        if (Attached < 0)
-            return;
-        Held[Attached] = true;
-        Snapshot[Attached] = Memory[Attached];
-        Latest = Attached;
-        LatestDamage = PendingDamage;
         Attached = -1;
-        ++CommitsSinceFrame;
     }
     void Unmap() override { Screen = QImage(); }
 
@@ -184,30 +184,45 @@ public:
     void Frame(TTime When)
     {
         CheckHeldBuffersUntouched();
-        if (CommitsSinceFrame == 0)
-            return;
-        CommitsPerFrame.push_back(CommitsSinceFrame);
-        CommitsSinceFrame = 0;
-        const QImage Buffer = BufferImage(Latest);
-        if (Screen.size() != Buffer.size()) {
-            Screen = Buffer;
-        } else {
-            QPainter Painter(&Screen);
-            for (const QRect& Rect : LatestDamage)
-                Painter.drawImage(Rect.topLeft(), Buffer, Rect);
-        }
-        LatestDamage = QRegion();
-        if (ReleasesOnNextFrame && Shown >= 0 && Shown != Latest)
-            Release(Shown);
-        Shown = Latest;
-        ShownAt.push_back(When);
-        if (AnswersFeedback)
-            for (; Feedback > 0; --Feedback) {
-                --FeedbackInFlight;
-                Listener->Presented(When, StatedRefresh);
+        int Applied = 0, Feedbacks = 0;
+        bool Done = false;
+        std::vector<int> Replaced;
+        auto Commit = Queue.begin();
+        for (; Commit != Queue.end() && Commit->When + Latch <= When; ++Commit) {
+            Done = Done || Commit->Frame;
+            Feedbacks += Commit->Feedback;
+            if (Commit->Slot < 0)
+                continue;
+            ++Applied;
+            const QImage Buffer = BufferImage(Commit->Slot);
+            if (Screen.size() != Buffer.size()) {
+                Screen = Buffer;
+            } else {
+                QPainter Painter(&Screen);
+                for (const QRect& Rect : Commit->Damage)
+                    Painter.drawImage(Rect.topLeft(), Buffer, Rect);
             }
-        if (std::exchange(FrameCallback, false))
+            if (Current >= 0 && Current != Commit->Slot)
+                Replaced.push_back(Current);
+            Current = Commit->Slot;
+        }
+        Queue.erase(Queue.begin(), Commit);
+        if (Applied > 0) {
+            CommitsPerFrame.push_back(Applied);
+            ShownAt.push_back(When);
+        }
+        if (ReleasesOnNextFrame)
+            for (int Slot : Replaced)
+                if (Held[Slot])
+                    Release(Slot);
+        for (; AnswersFeedback && Feedbacks > 0; --Feedbacks) {
+            --FeedbackInFlight;
+            Listener->Presented(When, StatedRefresh);
+        }
+        if (Done) {
+            FrameCallback = false;
             Listener->FrameDone();
+        }
     }
 
     void Release(int Slot)
@@ -231,11 +246,18 @@ private:
     std::array<std::vector<uint32_t>, Slots> Memory, Snapshot;
     std::array<QSize, Slots> Sizes;
     std::array<bool, Slots> Held{};
-    int Attached = -1, Latest = -1, Shown = -1;
-    QRegion PendingDamage, LatestDamage;
+    int Attached = -1, Current = -1;
+    QRegion PendingDamage;
     bool PendingFrame = false, PendingFeedback = false, FrameCallback = false;
-    int Feedback = 0;
-    int CommitsSinceFrame = 0;
+    struct TQueued
+    {
+        TTime When;
+        int Slot;
+        QRegion Damage;
+        bool Frame, Feedback;
+    };
+    // Committed, not yet shown.
+    std::vector<TQueued> Queue;
 };
 
 // The scheduler and the ring over the fake compositor, as the presenter puts them together, with the
@@ -318,18 +340,26 @@ private slots:
         QTest::addColumn<double>("FramesHz"); // the rate frames really come at
         QTest::addColumn<double>("StatedHz"); // in presentation feedback; 0: none answered
         QTest::addColumn<double>("MovesPerSecond");
+        QTest::addColumn<double>("LatchMs"); // how long before its frame the compositor needs a commit
 
-        QTest::newRow("60 Hz, 1000 moves a second") << 60.0 << 60.0 << 0.0 << 1000.0;
-        QTest::newRow("60 Hz, 8000 moves a second") << 60.0 << 60.0 << 0.0 << 8000.0;
-        QTest::newRow("240 Hz, 1000 moves a second") << 240.0 << 240.0 << 0.0 << 1000.0;
-        QTest::newRow("240 Hz, 8000 moves a second") << 240.0 << 240.0 << 0.0 << 8000.0;
-        QTest::newRow("144 Hz, 1000 moves a second") << 144.0 << 144.0 << 0.0 << 1000.0;
-        QTest::newRow("60 Hz with presentation times") << 60.0 << 60.0 << 60.0 << 1000.0;
+        QTest::newRow("60 Hz, 1000 moves a second") << 60.0 << 60.0 << 0.0 << 1000.0 << 0.0;
+        QTest::newRow("60 Hz, 8000 moves a second") << 60.0 << 60.0 << 0.0 << 8000.0 << 0.0;
+        QTest::newRow("240 Hz, 1000 moves a second") << 240.0 << 240.0 << 0.0 << 1000.0 << 0.0;
+        QTest::newRow("240 Hz, 8000 moves a second") << 240.0 << 240.0 << 0.0 << 8000.0 << 0.0;
+        QTest::newRow("144 Hz, 1000 moves a second") << 144.0 << 144.0 << 0.0 << 1000.0 << 0.0;
+        QTest::newRow("60 Hz with presentation times") << 60.0 << 60.0 << 60.0 << 1000.0 << 0.0;
         QTest::newRow("the screen says 60 Hz, the compositor 240 Hz and shows them")
-            << 60.0 << 240.0 << 240.0 << 1000.0;
-        QTest::newRow("240 Hz stated, frames 5 ms apart") << 240.0 << 200.0 << 240.0 << 1000.0;
+            << 60.0 << 240.0 << 240.0 << 1000.0 << 0.0;
+        QTest::newRow("240 Hz stated, frames 5 ms apart") << 240.0 << 200.0 << 240.0 << 1000.0 << 0.0;
         QTest::newRow("240 Hz stated, frames 5 ms apart, 8000 moves a second")
-            << 240.0 << 200.0 << 240.0 << 8000.0;
+            << 240.0 << 200.0 << 240.0 << 8000.0 << 0.0;
+        // The margin before the frame is learnt from the frames missed.
+        QTest::newRow("60 Hz, commits needed 4.5 ms before the frame")
+            << 60.0 << 60.0 << 0.0 << 1000.0 << 4.5;
+        QTest::newRow("240 Hz, commits needed 1.5 ms before the frame")
+            << 240.0 << 240.0 << 0.0 << 1000.0 << 1.5;
+        QTest::newRow("240 Hz stated, frames 5 ms apart, commits needed 2 ms before")
+            << 240.0 << 200.0 << 240.0 << 1000.0 << 2.0;
     }
 
     void aDragCommitsOncePerFrame()
@@ -338,8 +368,11 @@ private slots:
         QFETCH(double, FramesHz);
         QFETCH(double, StatedHz);
         QFETCH(double, MovesPerSecond);
+        QFETCH(double, LatchMs);
 
         TRig Rig(PeriodAt(60));
+        Rig.Compositor.Latch =
+            std::chrono::duration_cast<TDuration>(std::chrono::duration<double, std::milli>(LatchMs));
         Rig.Scheduler.SetPeriod(PeriodAt(ScreenHz));
         Rig.Compositor.AnswersFeedback = StatedHz > 0;
         Rig.Compositor.StatedRefresh = StatedHz > 0 ? PeriodAt(StatedHz) : TDuration{};
@@ -366,32 +399,41 @@ private slots:
         }
         QVERIFY2(Rig.Compositor.Faults.empty(), qPrintable(Faults(Rig.Compositor)));
 
-        // After the first few frames, while the rhythm is learnt: every frame shows a commit, one.
+        // After the first few frames, while the rhythm and the margin are learnt: every frame shows a
+        // commit, one, but for a frame missed now and then as the margin tries less.
         const TFakeCompositor& C = Rig.Compositor;
         const int Frames = int(std::floor((End - Start) / FramePeriod));
         const int Settled = 12;
         QVERIFY2(
-            int(C.ShownAt.size()) >= Frames - 2,
+            int(C.ShownAt.size()) >= Frames - Settled - Frames / 100,
             qPrintable(QString("%1 frames showed a new picture, of %2").arg(C.ShownAt.size()).arg(Frames)));
         int Most = 0;
         for (size_t I = Settled; I < C.CommitsPerFrame.size(); ++I)
             Most = std::max(Most, C.CommitsPerFrame[I]);
         QVERIFY2(Most == 1, qPrintable(QString("%1 commits in one frame").arg(Most)));
+        int Missed = 0;
+        double Longest = 0;
         for (size_t I = Settled + 1; I < C.ShownAt.size(); ++I) {
             const double Gap = Ms(C.ShownAt[I] - C.ShownAt[I - 1]);
-            QVERIFY2(Gap < 1.5 * Ms(FramePeriod),
-                     qPrintable(QString("a frame %1 ms after the last with a new picture").arg(Gap)));
+            Missed += Gap > 1.5 * Ms(FramePeriod);
+            Longest = std::max(Longest, Gap);
         }
-        // Each paint went just before the frame it reached: its move is no older than a frame.
+        QVERIFY2(
+            Missed <= Frames / 100 && Longest < 2.5 * Ms(FramePeriod),
+            qPrintable(
+                QString("%1 frames without a new picture, the longest wait %2 ms").arg(Missed).arg(Longest)));
+        // Each paint went just before the frame it reached: its move is no older than half a frame there,
+        // but for the paints that missed their frame.
+        int Stale = 0;
         for (size_t I = Settled; I < Rig.PaintedAt.size(); ++I) {
             const TTime Painted = Rig.PaintedAt[I];
             const auto Shown = std::lower_bound(C.ShownAt.begin(), C.ShownAt.end(), Painted);
             if (Shown == C.ShownAt.end())
                 break;
-            QVERIFY2(
-                *Shown - Painted <= FramePeriod / 2,
-                qPrintable(QString("a paint %1 ms before the frame it reached").arg(Ms(*Shown - Painted))));
+            Stale += *Shown - Painted > FramePeriod / 2 + 100us;
         }
+        QVERIFY2(Stale <= Frames / 100,
+                 qPrintable(QString("%1 paints more than half a frame before theirs").arg(Stale)));
         // Feedback is asked for a few frames at a time, answered or not.
         QVERIFY2(C.MostFeedbackInFlight <= 3,
                  qPrintable(QString("%1 presentation feedbacks in flight").arg(C.MostFeedbackInFlight)));

@@ -4,15 +4,53 @@
 
 using TClock = TFrameClock::TClock;
 
-// The paint itself takes a fraction of this, the rest is the timer's wakeup and the way through the
-// compositor (measured on sway at 60 Hz: with 1 ms most paints missed their frame, with 2 ms some did,
-// with 4 ms none). At high refresh rates a quarter of a frame, so that a paint still goes for the next.
-TClock::duration TFrameClock::Margin() const
+namespace {
+
+using std::chrono::microseconds;
+
+// The margin before a frame is learnt from the frames a paint missed. It starts at 2 ms (a paint takes a
+// fraction of that, the rest is the timer's wakeup, which comes up to a millisecond early, and the way
+// through the compositor), never goes below 1 ms or above half a frame, grows by a millisecond with every
+// frame missed and shrinks by a quarter of one after 120 frames in a row reached. Measured on headless
+// sway at 60 Hz: a 4 ms margin put the lag's median 4 ms behind a client that commits every move; at 2 ms
+// a paint misses its frame now and then at first, at 1 ms often (the frame callbacks reach the program
+// about a millisecond after the frame).
+constexpr TClock::duration LeastMargin = microseconds(1000);
+constexpr TClock::duration MarginGrowth = microseconds(1000);
+constexpr TClock::duration MarginShrink = microseconds(250);
+constexpr int FramesBeforeShrinking = 120;
+
+} // namespace
+
+TClock::duration TFrameClock::StartMargin(TClock::duration Period)
 {
-    return std::min<TClock::duration>(std::chrono::microseconds(4000), FPeriod / 4);
+    return std::min<TClock::duration>(microseconds(2000), Period / 4);
 }
 
-// A compositor's stated refresh period starts the period anew whenever it changes (a new mode); from
+void TFrameClock::KeepMarginWithin()
+{
+    FMargin = std::clamp<TClock::duration>(FMargin, std::min(LeastMargin, FPeriod / 4), FPeriod / 2);
+}
+
+void TFrameClock::Restart(TClock::duration Period)
+{
+    *this = TFrameClock(Period);
+}
+
+void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
+{
+    if (When > Aimed + FPeriod / 2) {
+        FMargin += MarginGrowth;
+        FInTime = 0;
+    } else if (++FInTime >= FramesBeforeShrinking) {
+        FMargin -= MarginShrink;
+        FInTime = 0;
+    }
+    KeepMarginWithin();
+}
+
+// A compositor's stated refresh period starts the period and the margin anew whenever it changes (a new
+// mode); from
 // there the period follows the intervals, since a compositor can show its frames slower than it says
 // (headless sway at 240 Hz, now and then, some 5 ms apart). Intervals far from the period are gaps,
 // frames in which nothing was painted, or noise, and say nothing of it.
@@ -21,10 +59,13 @@ void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
     if (Refresh > TClock::duration::zero() && Refresh != FStated) {
         FStated = Refresh;
         FPeriod = Refresh;
+        FMargin = StartMargin(Refresh);
     } else if (FLast) {
         const TClock::duration Interval = When - *FLast;
-        if (Interval > FPeriod / 2 && Interval < FPeriod * 3 / 2)
+        if (Interval > FPeriod / 2 && Interval < FPeriod * 3 / 2) {
             FPeriod = (FPeriod * 7 + Interval) / 8;
+            KeepMarginWithin();
+        }
     }
     FLast = When;
 }

@@ -95,7 +95,10 @@ void TWaylandFrameScheduler::PaintNow(bool AtDeadline)
     }
     FCompositor.Commit();
     FCorrectable.reset();
-    if (!AtDeadline) {
+    FAimedAt.reset();
+    if (AtDeadline)
+        FAimedAt = FFrames.NextFrame(FClock.Now());
+    else {
         const TTime Now = FClock.Now();
         if (const std::optional<TTime> Frame = FFrames.NextFrame(Now);
             Frame && Now < *Frame - FFrames.Margin())
@@ -107,6 +110,9 @@ void TWaylandFrameScheduler::FrameDone()
 {
     FFrameInFlight = false;
     FCorrectable.reset();
+    // The callback comes with the frame that showed the commit: late by a frame, that commit missed.
+    if (FAimedAt)
+        FFrames.Reached(*std::exchange(FAimedAt, std::nullopt), FClock.Now());
     if (!FPresentationTimes)
         FFrames.Shown(FClock.Now());
     if (FWaking) {
@@ -139,5 +145,5 @@ void TWaylandFrameScheduler::BufferFree()
 
 void TWaylandFrameScheduler::SetPeriod(TDuration Period)
 {
-    FFrames = TFrameClock(Period);
+    FFrames.Restart(Period);
 }

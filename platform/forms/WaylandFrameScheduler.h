@@ -67,4 +67,6 @@ private:
     // The frame the last commit went for, where a change may still reach it with one more commit: only
     // after a commit that went at once rather than at its deadline, and only once.
     std::optional<TTime> FCorrectable;
+    // The frame the last commit made at its deadline went for, until its callback tells whether it did.
+    std::optional<TTime> FAimedAt;
 };
