@@ -8,6 +8,7 @@
 #include "platform/forms/WaylandBufferRing.h"
 #include "platform/forms/WaylandClock.h"
 #include "platform/forms/WaylandCompositor.h"
+#include "platform/forms/WaylandFrameClock.h"
 #include "platform/forms/WaylandFrameScheduler.h"
 #include "platform/forms/WaylandPresenter.h"
 
@@ -437,6 +438,24 @@ private slots:
         // Feedback is asked for a few frames at a time, answered or not.
         QVERIFY2(C.MostFeedbackInFlight <= 3,
                  qPrintable(QString("%1 presentation feedbacks in flight").arg(C.MostFeedbackInFlight)));
+    }
+
+    // Frames slower than the screen's rate for a while, then at its rate again: the period follows them
+    // there and back.
+    void theFramePeriodFollowsSlowerFramesAndBack()
+    {
+        TFrameClock Clock(PeriodAt(60));
+        TTime When{};
+        for (int Frame = 0; Frame < 60; ++Frame)
+            Clock.Shown(When += 22ms);
+        QVERIFY2(Ms(Clock.Period()) > 20, qPrintable(QString("a period of %1 ms").arg(Ms(Clock.Period()))));
+        for (const auto Interval : {30ms, 40ms})
+            for (int Frame = 0; Frame < 60; ++Frame)
+                Clock.Shown(When += Interval);
+        for (int Frame = 0; Frame < 60; ++Frame)
+            Clock.Shown(When += PeriodAt(60));
+        QVERIFY2(std::abs(Ms(Clock.Period()) - Ms(PeriodAt(60))) < 0.2,
+                 qPrintable(QString("a period of %1 ms").arg(Ms(Clock.Period()))));
     }
 
     // After a pause, the first move goes at once; one more commit may follow for the same frame, no more.

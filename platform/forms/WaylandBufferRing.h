@@ -24,6 +24,7 @@ public:
     void Released(int Slot);
     // Whether the surface shows a picture of this size.
     bool Shows(QSize Size) const;
+    bool ShowsAnything() const { return FOnScreen >= 0; }
 
 private:
     struct TSlot

@@ -49,21 +49,22 @@ void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
     KeepMarginWithin();
 }
 
-// A compositor's stated refresh period starts the period and the margin anew whenever it changes (a new
-// mode); from
-// there the period follows the intervals, since a compositor can show its frames slower than it says
-// (headless sway at 240 Hz, now and then, some 5 ms apart). Intervals far from the period are gaps,
-// frames in which nothing was painted, or noise, and say nothing of it.
+// A compositor's stated refresh period (or the screen's) is the nominal one, and starts the period and
+// the margin anew whenever it changes (a new mode). From there the period follows the intervals, since a
+// compositor can show its frames slower than it says (headless sway at 240 Hz, now and then, some 5 ms
+// apart; at 60 Hz, while it composites the whole output, 30 ms apart), up to one and a half of the
+// nominal, and back down as they come faster again. Intervals far from it are gaps, frames in which
+// nothing was painted, or noise, and say nothing of it.
 void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
 {
     if (Refresh > TClock::duration::zero() && Refresh != FStated) {
         FStated = Refresh;
-        FPeriod = Refresh;
+        FPeriod = FNominal = Refresh;
         FMargin = StartMargin(Refresh);
     } else if (FLast) {
         const TClock::duration Interval = When - *FLast;
-        if (Interval > FPeriod / 2 && Interval < FPeriod * 3 / 2) {
-            FPeriod = (FPeriod * 7 + Interval) / 8;
+        if (Interval > FNominal / 2 && Interval < FPeriod * 3 / 2) {
+            FPeriod = std::min((FPeriod * 7 + Interval) / 8, FNominal * 3 / 2);
             KeepMarginWithin();
         }
     }

@@ -10,7 +10,10 @@ class TFrameClock
 public:
     using TClock = std::chrono::steady_clock;
 
-    explicit TFrameClock(TClock::duration Period) : FPeriod(Period), FMargin(StartMargin(Period)) {}
+    explicit TFrameClock(TClock::duration Period)
+        : FPeriod(Period), FNominal(Period), FMargin(StartMargin(Period))
+    {
+    }
     // The screen's refresh period changed: the rhythm and the margin are learnt anew.
     void Restart(TClock::duration Period);
     // A frame came at When; Refresh, where the compositor tells it, is the output's stated period.
@@ -34,6 +37,7 @@ private:
 
     std::optional<TClock::time_point> FLast;
     TClock::duration FPeriod;
+    TClock::duration FNominal;
     TClock::duration FStated{};
     TClock::duration FMargin;
     int FInTime = 0;

@@ -95,8 +95,9 @@ void TWaylandPresenter::Invalidate()
         FQtBuffers.Invalidate();
 }
 
-// Qt's buffer under the widget's surface shows only until that surface is up, and again should it go.
-// A new size shows at once, along with the window's own new picture.
+// Qt's buffer under the widget's surface shows only until that surface is first up: once it is, the
+// surface covers it, and a new size reaches the surface before the window's own new picture (the commit
+// goes from here, at once, inside Qt's paint). Should the surface go, Qt's path paints the whole widget.
 void TWaylandPresenter::Paint(QPainter& Painter, const QRegion& Region)
 {
     if (!PaintsOnScreen(FWidget, Painter) || !OwnSurface()) {
@@ -104,7 +105,8 @@ void TWaylandPresenter::Paint(QPainter& Painter, const QRegion& Region)
         return;
     }
     FRecord(FFrame);
-    FFrame.Draw(Painter);
+    if (!FSurface->Ring.ShowsAnything())
+        FFrame.Draw(Painter);
     if (FSurface->Ring.Shows(FFrame.Surface()))
         FSurface->Scheduler.Changed();
     else
