@@ -401,12 +401,12 @@ private slots:
         QVERIFY2(Rig.Compositor.Faults.empty(), qPrintable(Faults(Rig.Compositor)));
 
         // After the first few frames, while the rhythm and the margin are learnt: every frame shows a
-        // commit, one, but for a frame missed now and then as the margin tries less.
+        // commit, one, but for a frame missed now and then (one in thirty at most) as the margin tries less.
         const TFakeCompositor& C = Rig.Compositor;
         const int Frames = int(std::floor((End - Start) / FramePeriod));
         const int Settled = 12;
         QVERIFY2(
-            int(C.ShownAt.size()) >= Frames - Settled - Frames / 100,
+            int(C.ShownAt.size()) >= Frames - Settled - Frames / 30,
             qPrintable(QString("%1 frames showed a new picture, of %2").arg(C.ShownAt.size()).arg(Frames)));
         int Most = 0;
         for (size_t I = Settled; I < C.CommitsPerFrame.size(); ++I)
@@ -420,7 +420,7 @@ private slots:
             Longest = std::max(Longest, Gap);
         }
         QVERIFY2(
-            Missed <= Frames / 100 && Longest < 2.5 * Ms(FramePeriod),
+            Missed <= Frames / 30 && Longest < 2.5 * Ms(FramePeriod),
             qPrintable(
                 QString("%1 frames without a new picture, the longest wait %2 ms").arg(Missed).arg(Longest)));
         // Each paint went just before the frame it reached: its move is no older than half a frame there,
@@ -433,7 +433,7 @@ private slots:
                 break;
             Stale += *Shown - Painted > FramePeriod / 2 + 100us;
         }
-        QVERIFY2(Stale <= Frames / 100,
+        QVERIFY2(Stale <= Frames / 30,
                  qPrintable(QString("%1 paints more than half a frame before theirs").arg(Stale)));
         // Feedback is asked for a few frames at a time, answered or not.
         QVERIFY2(C.MostFeedbackInFlight <= 3,

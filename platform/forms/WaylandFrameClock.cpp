@@ -10,15 +10,15 @@ using std::chrono::microseconds;
 
 // The margin before a frame is learnt from the frames a paint missed. It starts at 2 ms (a paint takes a
 // fraction of that, the rest is the timer's wakeup, which comes up to a millisecond early, and the way
-// through the compositor), never goes below 1 ms or above half a frame, grows by a millisecond with every
-// frame missed and shrinks by a quarter of one after 120 frames in a row reached. Measured on headless
-// sway at 60 Hz: a 4 ms margin put the lag's median 4 ms behind a client that commits every move; at 2 ms
-// a paint misses its frame now and then at first, at 1 ms often (the frame callbacks reach the program
-// about a millisecond after the frame).
+// through the compositor), never goes below 1 ms or above half a frame, grows by half a millisecond with
+// every frame missed and shrinks by a quarter of one after 20 frames in a row reached: it settles where
+// about one frame in forty is missed, as a client that commits every move misses some. Measured on
+// headless sway at 60 Hz, 1000 moves a second, the median lag against the Qt peer's: 1.44 times with a
+// fixed 4 ms margin, 1.74 when a miss grew it by 1 ms and 120 frames in time shrank it, 1.33 so.
 constexpr TClock::duration LeastMargin = microseconds(1000);
-constexpr TClock::duration MarginGrowth = microseconds(1000);
+constexpr TClock::duration MarginGrowth = microseconds(500);
 constexpr TClock::duration MarginShrink = microseconds(250);
-constexpr int FramesBeforeShrinking = 120;
+constexpr int FramesBeforeShrinking = 20;
 
 } // namespace
 
