@@ -30,6 +30,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <linux/input-event-codes.h>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <sys/prctl.h>
@@ -219,9 +220,20 @@ public:
     bool Start(TBench& Bench);
     TRound Drag(TBench& Bench, const TSize& Size);
     void Stop() { FProcess.Stop(); }
+    // Its Wayland messages go to Path, as libwayland logs them.
+    void LogWayland(const std::string& Path) { FLog = Path; }
+    // The panel's commits and the frames shown of them in Seconds of moves at this rate.
+    std::optional<std::pair<int, int>> CommitBurst(TBench& Bench, double MovesPerSecond, double Seconds);
+    // The other three points out to the panel's far corners at Size (or back to where they start).
+    bool Spread(TBench& Bench, const TSize& Size, bool Out);
+    // Seconds from asking sway for the new size until the window shows it painted, for each step.
+    std::vector<double> ResizeSteps(TBench& Bench, const TSize& Size, int Steps);
 
 private:
     bool Place(TBench& Bench, const TSize& Size);
+    bool Painted(TBench& Bench, const TSize& Size, double Until, double* ShownAt = nullptr);
+    void DragPoint(TBench& Bench, TPixel From, TPixel To);
+    std::string FLog;
     TPixel PanelOrigin() const { return {FPlace.Client.X + PanelLeft, FPlace.Client.Y + PanelTop}; }
 
     std::vector<std::string> FCommand;
@@ -363,7 +375,10 @@ bool TContestant::Start(TBench& Bench)
     std::vector<std::string> Command = FCommand;
     if (FX11)
         Command = AsCompositorUser(Command);
-    FProcess = TProcess(Command, Bench.Environment(FX11));
+    TEnvironment Environment = Bench.Environment(FX11);
+    if (!FLog.empty())
+        Environment["WAYLAND_DEBUG"] = "client";
+    FProcess = TProcess(Command, Environment, FLog);
     // Sway floats the window by its caption once it has mapped: it is found when floating.
     for (const double Until = MonotonicNow() + StartTimeout; MonotonicNow() < Until; SleepSeconds(0.02)) {
         if (!FProcess.Running())
@@ -435,28 +450,159 @@ bool TContestant::Place(TBench& Bench, const TSize& Size)
                     Size.X, Size.Y);
         return false;
     }
-    // Painted at its new size: the window's face beside the panel's bottom right corner, the panel's white
-    // inside it; then the same picture on the path's rows twice in a row.
-    const TArea Corner{FPlace.Client.X + Size.Width - 12, FPlace.Client.Y + Size.Height - 12, 12, 12};
-    bool Painted = false;
-    uint32_t Face = 0, Panel = 0;
-    while (!Painted && MonotonicNow() < Until)
-        Bench.Look(Corner, [&](const TFrameView& F, int L, int T) {
-            Face = F.Pixel(L + 9, T + 9), Panel = F.Pixel(L + 12 - 6, T + 12 - 11);
-            Painted = Face != White && Face != Black && Panel == White;
-        });
+    const bool Shown = Painted(Bench, Size, Until);
     const TPixel Origin = PanelOrigin();
     int Last = Unclear - 1;
-    for (int Same = 0; Painted && Same < 3 && MonotonicNow() < Until; SleepSeconds(0.05)) {
+    for (int Same = 0; Shown && Same < 3 && MonotonicNow() < Until; SleepSeconds(0.05)) {
         const int Now = Bench.Shown(Origin).first;
         Same = Now == Last ? Same + 1 : 0;
         Last = Now;
     }
-    if (!Painted)
+    return Shown;
+}
+
+// Painted at its new size: the window's face beside the panel's bottom right corner, the panel's white
+// inside it. ShownAt takes the time of the first frame that shows it.
+bool TContestant::Painted(TBench& Bench, const TSize& Size, double Until, double* ShownAt)
+{
+    const TArea Corner{FPlace.Client.X + Size.Width - 12, FPlace.Client.Y + Size.Height - 12, 12, 12};
+    bool Shown = false;
+    uint32_t Face = 0, Panel = 0;
+    while (!Shown && MonotonicNow() < Until)
+        Bench.Look(Corner, [&](const TFrameView& F, int L, int T) {
+            Face = F.Pixel(L + 9, T + 9), Panel = F.Pixel(L + 12 - 6, T + 12 - 11);
+            Shown = Face != White && Face != Black && Panel == White;
+            if (Shown && ShownAt)
+                *ShownAt = F.Time;
+        });
+    if (!Shown)
         std::printf("  %s: not painted at %s: the window's face beside the panel's corner %06X, the panel's "
                     "corner %06X\n",
                     Name.c_str(), Size.Name.c_str(), Face, Panel);
-    return Painted;
+    return Shown;
+}
+
+// A press on the point at From, a few moves to To, a release: each move handled by sway before the next.
+void TContestant::DragPoint(TBench& Bench, TPixel From, TPixel To)
+{
+    const TPixel Origin = PanelOrigin();
+    const auto Move = [&](TPixel P) { Bench.Pointer.MoveTo(Origin.X + P.X, Origin.Y + P.Y); };
+    Move(From);
+    Bench.Pointer.Sync();
+    Bench.Pointer.Button(BTN_LEFT, true);
+    Bench.Pointer.Sync();
+    SleepSeconds(0.05);
+    constexpr int Steps = 20;
+    for (int I = 1; I <= Steps; ++I) {
+        Move({From.X + (To.X - From.X) * I / Steps, From.Y + (To.Y - From.Y) * I / Steps});
+        Bench.Pointer.Sync();
+        SleepSeconds(0.005);
+    }
+    SleepSeconds(0.05);
+    Bench.Pointer.Button(BTN_LEFT, false);
+    Bench.Pointer.Sync();
+    SleepSeconds(0.05);
+}
+
+bool TContestant::Spread(TBench& Bench, const TSize& Size, bool Out)
+{
+    if (!Place(Bench, Size))
+        return false;
+    const int W = Size.Width - 10, H = Size.Height - 45;
+    const TPixel Starts[3] = {{250, 150}, {150, 250}, {50, 150}};
+    const TPixel Corners[3] = {{W - 40, 60}, {W - 40, H - 40}, {40, H - 40}};
+    for (int I = 0; I < 3; ++I)
+        DragPoint(Bench, Out ? Starts[I] : Corners[I], Out ? Corners[I] : Starts[I]);
+    return true;
+}
+
+// Each step a new size a little smaller than the last, as a hand dragging the window's corner inwards
+// asks for; timed only inwards, where the new corner lies on what showed the panel before.
+std::vector<double> TContestant::ResizeSteps(TBench& Bench, const TSize& Size, int Steps)
+{
+    std::vector<double> Times;
+    if (!Place(Bench, Size))
+        return Times;
+    const std::string Criteria = "[con_id=" + std::to_string(FPlace.ConId) + "] ";
+    for (int Step = 1; Step <= Steps; ++Step) {
+        const TSize To{Size.Name, Size.Width - 8 * Step, Size.Height - 8 * Step, Size.X, Size.Y};
+        const double Asked = MonotonicNow();
+        Bench.Sway.Command(Criteria + "resize set width " + std::to_string(To.Width) + " px height " +
+                           std::to_string(To.Height) + " px, move absolute position " + std::to_string(To.X) +
+                           " " + std::to_string(To.Y));
+        double Shown = NAN;
+        if (!Painted(Bench, To, Asked + SettleTimeout, &Shown))
+            return {};
+        Times.push_back(Shown - Asked);
+        SleepSeconds(0.05);
+    }
+    return Times;
+}
+
+std::optional<std::pair<int, int>> TContestant::CommitBurst(TBench& Bench, double MovesPerSecond,
+                                                            double Seconds)
+{
+    if (FLog.empty() || !FProcess.Running() || !Place(Bench, Sizes[0]))
+        return std::nullopt;
+    const TPixel Origin = PanelOrigin();
+    const auto Move = [&](TPixel InPanel) {
+        Bench.Pointer.MoveTo(Origin.X + InPanel.X, Origin.Y + InPanel.Y);
+    };
+    Move(HeldPointStart);
+    Bench.Pointer.Sync();
+    Bench.Pointer.Button(BTN_LEFT, true);
+    Bench.Pointer.Sync();
+    SleepSeconds(0.2);
+    struct stat Before;
+    if (stat(FLog.c_str(), &Before) != 0)
+        return std::nullopt;
+    const int Moves = int(MovesPerSecond * Seconds);
+    timespec Deadline;
+    clock_gettime(CLOCK_MONOTONIC, &Deadline);
+    for (int I = 1; I <= Moves; ++I) {
+        Deadline.tv_nsec += long(1e9 / MovesPerSecond);
+        if (Deadline.tv_nsec >= 1000000000L)
+            Deadline.tv_nsec -= 1000000000L, ++Deadline.tv_sec;
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &Deadline, nullptr);
+        Move(TPath::At(I % TPath::Count));
+    }
+    SleepSeconds(0.2);
+    struct stat After;
+    stat(FLog.c_str(), &After);
+    Move(HeldPointStart);
+    Bench.Pointer.Button(BTN_LEFT, false);
+    SleepSeconds(0.1);
+
+    // The log from its start, so that the panel's surface and its frame callbacks are known; counted only
+    // within the burst. Callback ids come again once their callbacks are done.
+    std::ifstream Log(FLog);
+    std::string Line, Surface;
+    std::map<std::string, bool> OursById;
+    int Commits = 0, Frames = 0;
+    const auto Id = [](const std::string& Text, size_t At) {
+        const size_t End = Text.find_first_of(",)", At);
+        return Text.substr(At, End - At);
+    };
+    while (std::getline(Log, Line)) {
+        const bool InBurst = Log.tellg() > Before.st_size && Log.tellg() <= After.st_size;
+        if (const size_t At = Line.find("get_subsurface(new id wl_subsurface@"); At != std::string::npos) {
+            const size_t Own = Line.find("wl_surface@", At);
+            if (Own != std::string::npos)
+                Surface = Id(Line, Own + 11);
+        }
+        if (const size_t At = Line.find("new id wl_callback@"); At != std::string::npos)
+            OursById[Id(Line, At + 19)] =
+                !Surface.empty() && Line.find("-> wl_surface@" + Surface + ".frame(") != std::string::npos;
+        if (!InBurst || Surface.empty())
+            continue;
+        if (Line.find("-> wl_surface@" + Surface + ".commit(") != std::string::npos)
+            ++Commits;
+        const size_t Done = Line.find(".done(");
+        const size_t Callback = Line.find(" wl_callback@");
+        if (Done != std::string::npos && Callback < Done && Line.find("-> ") == std::string::npos)
+            Frames += OursById[Line.substr(Callback + 13, Done - Callback - 13)];
+    }
+    return std::make_pair(Commits, Frames);
 }
 
 TRound TContestant::Drag(TBench& Bench, const TSize& Size)
@@ -675,6 +821,14 @@ int main(int argc, char** argv)
     // A rate the headless output does not take has no lines; one not reached for another failure has.
     std::vector<bool> RateRefused(Rates.size(), false);
 
+    // The panel's commits per frame, the resize steps (seconds) and the spread drag, of the program and
+    // the peer.
+    std::vector<std::pair<std::string, double>> CommitsPerFrame;
+    std::vector<double> ResizeSteps[2];
+    bool ResizeFailed = false;
+    TSeries SpreadSeries[2];
+    const bool Extras = OnlySize.empty();
+
     TSwayOptions Options;
     Options.Width = OutputWidth;
     Options.Height = OutputHeight;
@@ -712,6 +866,10 @@ int main(int argc, char** argv)
         }
         for (TContestant& C : Contestants)
             Ok = Ok && C.Start(Bench);
+        // The program once more, telling its Wayland messages: its panel's commits against its frames.
+        TContestant Logged("closed-curve, its Wayland log", "wl_", Program, false);
+        Logged.LogWayland(Sway.WorkDir() + "/closed-curve-wayland.log");
+        Ok = Ok && Logged.Start(Bench);
 
         for (size_t R = 0; R < Rates.size() && Ok; ++R) {
             const int Rate = Rates[R];
@@ -730,6 +888,44 @@ int main(int argc, char** argv)
             Bench.RefreshHz = Rate;
             const int RoundCount = Rounds.empty() ? (Rate == 60 ? DefaultRounds60 : DefaultRounds240)
                                                   : std::atoi(Rounds.c_str());
+            for (const double Rate : {1000.0, 8000.0}) {
+                const auto Burst = Logged.CommitBurst(Bench, Rate, 2);
+                const double PerFrame =
+                    Burst && Burst->second > 0 ? double(Burst->first) / Burst->second : NAN;
+                std::printf(
+                    "  %d Hz, %.0f moves a second for 2 s: %d panel commits, %d frames shown of them\n",
+                    Bench.RefreshHz, Rate, Burst ? Burst->first : -1, Burst ? Burst->second : -1);
+                CommitsPerFrame.push_back(
+                    {std::to_string(int(Rate)) + "_" + std::to_string(Bench.RefreshHz) + "hz", PerFrame});
+            }
+            if (Extras && R == 0) {
+                const TSize& Large = Sizes[1];
+                for (int Round = 0; Round < 2; ++Round)
+                    for (size_t Turn = 0; Turn < 2; ++Turn) {
+                        const size_t C = (Turn + size_t(Round)) % 2;
+                        const std::vector<double> Steps = Contestants[C].ResizeSteps(Bench, Large, 6);
+                        std::printf("  resize steps at %s, %s round %d:", Large.Name.c_str(),
+                                    Contestants[C].Name.c_str(), Round + 1);
+                        for (double T : Steps)
+                            std::printf(" %.1f", T * 1e3);
+                        std::printf(" ms\n");
+                        ResizeSteps[C].insert(ResizeSteps[C].end(), Steps.begin(), Steps.end());
+                        if (Steps.empty())
+                            ResizeFailed = true;
+                    }
+                for (size_t C = 0; C < 2; ++C) {
+                    if (!Contestants[C].Spread(Bench, Large, true)) {
+                        std::printf("  %s: the points did not spread\n", Contestants[C].Name.c_str());
+                        continue;
+                    }
+                    for (int Round = 0; Round < 2; ++Round) {
+                        const TRound Result = Contestants[C].Drag(Bench, Large);
+                        Print("spread " + Large.Name, Contestants[C], Round + 1, Result);
+                        SpreadSeries[C].Rounds.push_back(Result);
+                    }
+                    Contestants[C].Spread(Bench, Large, false);
+                }
+            }
             for (int Round = 0; Round < RoundCount; ++Round)
                 for (size_t SizeTurn = 0; SizeTurn < SizesRun.size(); ++SizeTurn) {
                     const TSize& Size = *SizesRun[(SizeTurn + size_t(Round)) % SizesRun.size()];
@@ -746,6 +942,31 @@ int main(int argc, char** argv)
             std::printf("  the compositor failed %d frame copies\n", Screen.Failures());
         for (TContestant& C : Contestants)
             C.Stop();
+        Logged.Stop();
+    }
+
+    // A burst without a figure makes the worst none either.
+    double Worst = 0;
+    for (const auto& [Name, PerFrame] : CommitsPerFrame) {
+        Summary.Add("wl_commits_per_frame_" + Name, PerFrame, {{TBound::AtMost, 1.1}});
+        Worst = std::isnan(PerFrame) ? NAN : std::max(Worst, PerFrame);
+    }
+    if (!CommitsPerFrame.empty())
+        Summary.Add("wl_commits_per_frame", Worst, {{TBound::AtMost, 1.1}});
+    if (Extras) {
+        const std::string Large = Sizes[1].Name;
+        const double Ours = ResizeFailed ? NAN : Median(ResizeSteps[0]) * 1e3;
+        const double Theirs = ResizeFailed ? NAN : Median(ResizeSteps[1]) * 1e3;
+        Summary.Add("wl_resize_step_ms_" + Large, Ours);
+        Summary.Add("wl_peer_resize_step_ms_" + Large, Theirs);
+        Summary.Add("wl_resize_step_vs_peer_" + Large, Ours / Theirs, {{TBound::AtMost, 1.0}});
+        const double Frame = 1e3 / (Rates.empty() ? 60 : Rates.front());
+        Summary.Add("wl_spread_drag_lag_p50_ms_" + Large, SpreadSeries[0].Figure(&TRound::LagP50),
+                    {{TBound::AtMost, Frame + 3, "one frame + 3 ms"}});
+        Summary.Add("wl_peer_spread_drag_lag_p50_ms_" + Large, SpreadSeries[1].Figure(&TRound::LagP50));
+        Summary.Add("wl_spread_drag_cpu_vs_peer_" + Large,
+                    MedianRatio(SpreadSeries[0], SpreadSeries[1], &TRound::Processor),
+                    {{TBound::AtMost, 0.5}});
     }
 
     for (size_t R = 0; R < Rates.size(); ++R) {

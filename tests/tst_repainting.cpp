@@ -4,7 +4,7 @@
 #include "Support.h"
 #include "TestMain.h"
 #include "platform/drawing/DrawingCall.h"
-#include "platform/forms/ScreenPainter.h"
+#include "platform/forms/WaylandFrameClock.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -471,8 +471,8 @@ private slots:
     }
 
     // On Wayland a paint waits for the latest moment that still reaches the compositor's next frame,
-    // reckoned from when the compositor showed the last ones: 4 ms before it, or a quarter of a frame where
-    // that is less. Times in microseconds.
+    // reckoned from when the compositor showed the last ones: to begin with 2 ms before it, or a quarter
+    // of a frame where that is less. Times in microseconds.
     void frameDeadlines_data()
     {
         QTest::addColumn<int>("Period");
@@ -482,17 +482,17 @@ private slots:
         QTest::addColumn<int>("Deadline"); // -1: none, the paint goes at once
 
         QTest::newRow("no frame shown yet") << 16000 << QList<int>{} << 0 << 0 << -1;
-        QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 0 << 1000 << 12000;
+        QTest::newRow("just after a frame") << 16000 << QList<int>{0} << 0 << 1000 << 14000;
         QTest::newRow("right at the deadline, the frame after")
-            << 16000 << QList<int>{0} << 0 << 12000 << 28000;
-        QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 0 << 13000 << 28000;
+            << 16000 << QList<int>{0} << 0 << 14000 << 30000;
+        QTest::newRow("past the deadline, the frame after") << 16000 << QList<int>{0} << 0 << 15000 << 30000;
         QTest::newRow("at 240 Hz") << 4000 << QList<int>{0} << 0 << 100 << 3000;
-        QTest::newRow("frames later") << 16000 << QList<int>{0} << 0 << 50000 << 60000;
+        QTest::newRow("frames later") << 16000 << QList<int>{0} << 0 << 50000 << 62000;
         QTest::newRow("after a pause the rhythm is unknown") << 16000 << QList<int>{0} << 0 << 64001 << -1;
         QTest::newRow("the period follows the frames")
-            << 16000 << QList<int>{0, 20000} << 0 << 21000 << 32500;
+            << 16000 << QList<int>{0, 20000} << 0 << 21000 << 34500;
         QTest::newRow("a frame with nothing painted is no period")
-            << 20000 << QList<int>{0, 40000} << 0 << 41000 << 56000;
+            << 20000 << QList<int>{0, 40000} << 0 << 41000 << 58000;
         // The screen said 60 Hz, the compositor shows frames at 240 Hz and says so: a quarter of its
         // period before its next frame.
         QTest::newRow("the compositor's refresh is the period")

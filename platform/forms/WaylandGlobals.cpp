@@ -36,7 +36,8 @@ const wl_registry_listener RegistryListener{Global, GlobalRemove};
 } // namespace
 
 // The registry is read on a queue of our own, so that looking for the global dispatches none of Qt's
-// events from inside a handler of the program's. The global then goes to Qt's queue.
+// events from inside a handler of the program's: one roundtrip for the registry's globals, a second for
+// the events the bound global sends at once. The global then goes to Qt's queue.
 void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint32_t Version,
                         const void* Listener, void* ListenerData)
 {
@@ -49,6 +50,8 @@ void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint
     TWanted Wanted{Interface, Version, Listener, ListenerData};
     wl_registry_add_listener(Registry, &RegistryListener, &Wanted);
     wl_display_roundtrip_queue(Display, Queue);
+    if (Wanted.Bound)
+        wl_display_roundtrip_queue(Display, Queue);
     if (Wanted.Bound)
         wl_proxy_set_queue(static_cast<wl_proxy*>(Wanted.Bound), nullptr);
     wl_registry_destroy(Registry);

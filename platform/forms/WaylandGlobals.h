@@ -8,10 +8,10 @@ struct wl_display;
 struct wl_interface;
 struct wl_surface;
 
-// Binds the compositor's global of this interface at Version (or its own, where that is lower), on
-// Qt's event queue, so that its objects' events are dispatched with the rest of the window's. Null
-// where the compositor has none or only an older one. A listener given hears the global's own events
-// from the moment it is bound.
+// Binds the compositor's global of this interface at Version, on Qt's event queue, so that its objects'
+// events are dispatched with the rest of the window's. Null where the compositor has none, or offers it
+// only at an older version. A listener given hears the global's own events from the moment it is
+// bound; those the compositor sends as it binds (wp_presentation's clock) have come by the return.
 void* BindWaylandGlobal(wl_display* Display, const wl_interface* Interface, uint32_t Version,
                         const void* Listener = nullptr, void* ListenerData = nullptr);
 

@@ -1,10 +1,10 @@
 #include "platform/forms/WaylandSurface.h"
 
+#include "platform/Types.h"
 #include "platform/forms/WaylandGlobals.h"
 #include "presentation-time-client-protocol.h"
 
-#include <QGuiApplication>
-#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -55,13 +55,8 @@ struct TWaylandListeners
 {
     static void Released(void* Data, wl_buffer*)
     {
-        auto& Buffer = *static_cast<TWaylandSurface::TBuffer*>(Data);
-        Buffer.Busy = false;
-        TWaylandSurface& Surface = *Buffer.Owner;
-        if (Surface.FWantsBuffer) {
-            Surface.FWantsBuffer = false;
-            Surface.FEvents.BufferFree();
-        }
+        auto& Memory = *static_cast<TWaylandSurface::TMemory*>(Data);
+        Memory.Owner->FListener.Released(Memory.Slot);
     }
 
     static void FrameDone(void* Data, wl_callback* Callback, uint32_t)
@@ -69,7 +64,7 @@ struct TWaylandListeners
         auto& Surface = *static_cast<TWaylandSurface*>(Data);
         wl_callback_destroy(Callback);
         Surface.FFrameCallback = nullptr;
-        Surface.FEvents.FrameShown();
+        Surface.FListener.FrameDone();
     }
 
     static void Forget(TWaylandSurface& Surface, struct wp_presentation_feedback* Feedback)
@@ -87,14 +82,16 @@ struct TWaylandListeners
         auto& Surface = *static_cast<TWaylandSurface*>(Data);
         Forget(Surface, Feedback);
         const auto Seconds = std::chrono::seconds((uint64_t{SecondsHigh} << 32) | SecondsLow);
-        Surface.FEvents.Presented(
+        Surface.FListener.Presented(
             std::chrono::steady_clock::time_point(Seconds + std::chrono::nanoseconds(Nanoseconds)),
             std::chrono::nanoseconds(Refresh));
     }
 
     static void Discarded(void* Data, struct wp_presentation_feedback* Feedback)
     {
-        Forget(*static_cast<TWaylandSurface*>(Data), Feedback);
+        auto& Surface = *static_cast<TWaylandSurface*>(Data);
+        Forget(Surface, Feedback);
+        Surface.FListener.Discarded();
     }
 
     static constexpr wl_buffer_listener Buffer{Released};
@@ -102,7 +99,7 @@ struct TWaylandListeners
     static constexpr wp_presentation_feedback_listener Feedback{SyncOutput, Presented, Discarded};
 };
 
-std::unique_ptr<TWaylandSurface> TWaylandSurface::Over(QWidget& Widget, TEvents Events)
+std::unique_ptr<TWaylandCompositor> TWaylandSurface::Over(QWidget& Widget, TListener& Listener)
 {
     wl_display* Display = QtWaylandDisplay();
     auto* Compositor = QtWaylandObject<wl_compositor>("compositor");
@@ -121,32 +118,51 @@ std::unique_ptr<TWaylandSurface> TWaylandSurface::Over(QWidget& Widget, TEvents 
     wl_region* Nowhere = wl_compositor_create_region(Compositor);
     wl_surface_set_input_region(Surface, Nowhere);
     wl_region_destroy(Nowhere);
-    return std::unique_ptr<TWaylandSurface>(
-        new TWaylandSurface(Widget, std::move(Events), Display, Surface, Subsurface));
+    return std::unique_ptr<TWaylandCompositor>(
+        new TWaylandSurface(Widget, Listener, Display, Surface, Subsurface));
 }
 
-TWaylandSurface::TWaylandSurface(QWidget& Widget, TEvents Events, wl_display* Display, wl_surface* Surface,
-                                 wl_subsurface* Subsurface)
-    : FWidget(Widget), FEvents(std::move(Events)), FDisplay(Display), FSurface(Surface),
-      FSubsurface(Subsurface)
+TWaylandSurface::TWaylandSurface(QWidget& Widget, TListener& Listener, wl_display* Display,
+                                 wl_surface* Surface, wl_subsurface* Subsurface)
+    : FWidget(Widget), FListener(Listener), FDisplay(Display), FSurface(Surface), FSubsurface(Subsurface)
 {
-    for (TBuffer& Buffer : FBuffers)
-        Buffer.Owner = this;
+    for (int Slot = 0; Slot < Slots; ++Slot)
+        FMemory[Slot] = TMemory{.Slot = Slot, .Owner = this};
 }
 
-// Its proxies belong to Qt's connection: once Qt has let go of it, nothing of it may be touched.
+// Its proxies belong to Qt's connection: once Qt has let go of it, nothing of it may be touched. The
+// surface goes first, so that the compositor reads none of its buffers after they go.
 TWaylandSurface::~TWaylandSurface()
 {
-    if (QtWaylandDisplay() != FDisplay)
-        return;
-    if (FFrameCallback)
-        wl_callback_destroy(FFrameCallback);
-    for (struct wp_presentation_feedback* Feedback : FFeedback)
-        wp_presentation_feedback_destroy(Feedback);
-    FreeBuffers();
-    wl_subsurface_destroy(FSubsurface);
-    wl_surface_destroy(FSurface);
-    wl_display_flush(FDisplay);
+    const bool Connected = QtWaylandDisplay() == FDisplay;
+    if (Connected) {
+        if (FFrameCallback)
+            wl_callback_destroy(FFrameCallback);
+        for (struct wp_presentation_feedback* Feedback : FFeedback)
+            wp_presentation_feedback_destroy(Feedback);
+        wl_subsurface_destroy(FSubsurface);
+        wl_surface_destroy(FSurface);
+    }
+    for (TMemory& Memory : FMemory) {
+        if (!Connected)
+            Memory.Buffer = nullptr, Memory.Pool = nullptr;
+        Free(Memory);
+    }
+    if (Connected)
+        wl_display_flush(FDisplay);
+}
+
+void TWaylandSurface::Free(TMemory& Memory)
+{
+    if (Memory.Buffer)
+        wl_buffer_destroy(Memory.Buffer);
+    if (Memory.Pool)
+        wl_shm_pool_destroy(Memory.Pool);
+    if (Memory.Address)
+        munmap(Memory.Address, Memory.Bytes);
+    if (Memory.File >= 0)
+        close(Memory.File);
+    Memory = TMemory{.Slot = Memory.Slot, .Owner = this};
 }
 
 // Where the widget lies in its window's surface: where Qt draws the window's frame itself, the surface
@@ -161,124 +177,57 @@ void TWaylandSurface::FollowWidget()
     FPosition = Position;
 }
 
-bool TWaylandSurface::Allocate(QSize Size)
+// The pages come as they are first drawn into, not all at once: a new size costs what is painted.
+bool TWaylandSurface::Grow(TMemory& Memory, size_t Bytes)
 {
-    FreeBuffers();
-    FSize = Size;
+    if (Memory.File < 0) {
+        Memory.File = memfd_create("closed-curve-frame", MFD_CLOEXEC);
+        if (Memory.File < 0)
+            return false;
+    }
+    if (ftruncate(Memory.File, off_t(Bytes)) != 0)
+        return false;
+    void* Address = Memory.Address ? mremap(Memory.Address, Memory.Bytes, Bytes, MREMAP_MAYMOVE)
+                                   : mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, Memory.File, 0);
+    if (Address == MAP_FAILED)
+        return false;
+    Memory.Address = Address;
+    Memory.Bytes = Bytes;
+    if (Memory.Pool)
+        wl_shm_pool_resize(Memory.Pool, int32_t(Bytes));
+    else
+        Memory.Pool = wl_shm_create_pool(GlobalsOf(FDisplay).Shm, Memory.File, int32_t(Bytes));
+    return true;
+}
+
+QImage TWaylandSurface::Buffer(int Slot, QSize Size)
+{
+    VERIFY(Slot >= 0 && Slot < Slots);
+    TMemory& Memory = FMemory[Slot];
+    if (Memory.Buffer) {
+        wl_buffer_destroy(Memory.Buffer);
+        Memory.Buffer = nullptr;
+    }
     const int64_t Stride = int64_t{Size.width()} * 4;
     const int64_t Bytes = Stride * Size.height();
-    if (Bytes > INT32_MAX)
-        return false;
-    for (TBuffer& Buffer : FBuffers) {
-        const int File = memfd_create("closed-curve-frame", MFD_CLOEXEC);
-        if (File < 0)
-            return false;
-        void* Memory = ftruncate(File, Bytes) == 0 ? mmap(nullptr, size_t(Bytes), PROT_READ | PROT_WRITE,
-                                                          MAP_SHARED | MAP_POPULATE, File, 0)
-                                                   : MAP_FAILED;
-        if (Memory == MAP_FAILED) {
-            close(File);
-            return false;
-        }
-        wl_shm_pool* Pool = wl_shm_create_pool(GlobalsOf(FDisplay).Shm, File, int32_t(Bytes));
-        Buffer.Buffer = wl_shm_pool_create_buffer(Pool, 0, Size.width(), Size.height(), int32_t(Stride),
-                                                  WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(Pool);
-        close(File);
-        wl_buffer_add_listener(Buffer.Buffer, &TWaylandListeners::Buffer, &Buffer);
-        Buffer.Memory = Memory;
-        Buffer.Bytes = size_t(Bytes);
-        Buffer.Image = QImage(static_cast<uchar*>(Memory), Size.width(), Size.height(), int(Stride),
-                              QImage::Format_RGB32);
+    if (Size.isEmpty() || Bytes > INT32_MAX)
+        return {};
+    if (size_t(Bytes) > Memory.Bytes && !Grow(Memory, size_t(Bytes))) {
+        Free(Memory);
+        return {};
     }
-    return true;
+    Memory.Buffer = wl_shm_pool_create_buffer(Memory.Pool, 0, Size.width(), Size.height(), int32_t(Stride),
+                                              WL_SHM_FORMAT_XRGB8888);
+    wl_buffer_add_listener(Memory.Buffer, &TWaylandListeners::Buffer, &Memory);
+    return QImage(static_cast<uchar*>(Memory.Address), Size.width(), Size.height(), int(Stride),
+                  QImage::Format_RGB32);
 }
 
-// A buffer the compositor still reads keeps what it holds: its memory is only unmapped, never changed.
-void TWaylandSurface::FreeBuffers()
+void TWaylandSurface::Attach(int Slot, const QRegion& Damage)
 {
-    for (TBuffer& Buffer : FBuffers) {
-        if (Buffer.Buffer)
-            wl_buffer_destroy(Buffer.Buffer);
-        Buffer.Image = QImage();
-        if (Buffer.Memory)
-            munmap(Buffer.Memory, Buffer.Bytes);
-        Buffer = TBuffer();
-        Buffer.Owner = this;
-    }
-    FOnScreen = nullptr;
-    FSize = QSize();
-}
-
-void TWaylandSurface::Unmap()
-{
-    FreeBuffers();
-    wl_surface_attach(FSurface, nullptr, 0, 0);
-    wl_surface_commit(FSurface);
-    wl_display_flush(FDisplay);
-}
-
-// The one on the screen first, where the compositor has let go of it: it differs least from a new frame.
-TWaylandSurface::TBuffer* TWaylandSurface::FreeBuffer()
-{
-    if (FOnScreen && !FOnScreen->Busy)
-        return FOnScreen;
-    for (TBuffer& Buffer : FBuffers)
-        if (Buffer.Buffer && !Buffer.Busy)
-            return &Buffer;
-    return nullptr;
-}
-
-bool TWaylandSurface::ReadyForFrame()
-{
-    if (FSize.isEmpty() || FreeBuffer())
-        return true;
-    FWantsBuffer = true;
-    return false;
-}
-
-bool TWaylandSurface::Shows(QSize Size) const
-{
-    return FOnScreen && FSize == Size;
-}
-
-bool TWaylandSurface::Show(TDisplayList Frame)
-{
+    VERIFY(Slot >= 0 && Slot < Slots && FMemory[Slot].Buffer);
     FollowWidget();
-    const QSize Size = Frame.Surface();
-    if (Size.isEmpty()) {
-        if (FOnScreen)
-            Unmap();
-        return true;
-    }
-    if (Size != FSize && !Allocate(Size)) {
-        FreeBuffers();
-        FFailed = true;
-        return false;
-    }
-    TBuffer* Buffer = FreeBuffer();
-    if (!Buffer) {
-        FWantsBuffer = true;
-        return false;
-    }
-    const QRegion Whole(0, 0, Size.width(), Size.height());
-    const QRegion Damage = FOnScreen ? Frame.ChangedSince(*FOnScreen->Picture) : Whole;
-    if (Damage.isEmpty())
-        return true;
-    const QRegion Stale = Buffer->Picture ? Frame.ChangedSince(*Buffer->Picture) : Whole;
-    if (!Stale.isEmpty()) {
-        QPainter Painter(&Buffer->Image);
-        Painter.setClipRegion(Stale);
-        Frame.Draw(Painter);
-    }
-    Buffer->Picture = std::move(Frame);
-    Commit(*Buffer, Damage);
-    return true;
-}
-
-void TWaylandSurface::Commit(TBuffer& Buffer, const QRegion& Damage)
-{
-    wl_surface_attach(FSurface, Buffer.Buffer, 0, 0);
+    wl_surface_attach(FSurface, FMemory[Slot].Buffer, 0, 0);
     const bool BufferDamage =
         wl_proxy_get_version(reinterpret_cast<wl_proxy*>(FSurface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     for (const QRect& Rect : Damage) {
@@ -287,18 +236,39 @@ void TWaylandSurface::Commit(TBuffer& Buffer, const QRegion& Damage)
         else
             wl_surface_damage(FSurface, Rect.x(), Rect.y(), Rect.width(), Rect.height());
     }
-    if (!FFrameCallback) {
-        FFrameCallback = wl_surface_frame(FSurface);
-        wl_callback_add_listener(FFrameCallback, &TWaylandListeners::Frame, this);
-    }
+}
+
+void TWaylandSurface::AskFrame()
+{
+    if (FFrameCallback)
+        return;
+    FFrameCallback = wl_surface_frame(FSurface);
+    wl_callback_add_listener(FFrameCallback, &TWaylandListeners::Frame, this);
+}
+
+// A compositor on another clock tells nothing of use: its feedback is not asked for, and counts as
+// discarded at once.
+void TWaylandSurface::AskPresentation()
+{
     const TGlobals& Globals = GlobalsOf(FDisplay);
-    if (Globals.Presentation && Globals.SteadyClock) {
-        struct wp_presentation_feedback* Feedback = wp_presentation_feedback(Globals.Presentation, FSurface);
-        wp_presentation_feedback_add_listener(Feedback, &TWaylandListeners::Feedback, this);
-        FFeedback.push_back(Feedback);
+    if (!Globals.Presentation || !Globals.SteadyClock) {
+        FListener.Discarded();
+        return;
     }
+    struct wp_presentation_feedback* Feedback = wp_presentation_feedback(Globals.Presentation, FSurface);
+    wp_presentation_feedback_add_listener(Feedback, &TWaylandListeners::Feedback, this);
+    FFeedback.push_back(Feedback);
+}
+
+void TWaylandSurface::Commit()
+{
     wl_surface_commit(FSurface);
     wl_display_flush(FDisplay);
-    Buffer.Busy = true;
-    FOnScreen = &Buffer;
+}
+
+void TWaylandSurface::Unmap()
+{
+    wl_surface_attach(FSurface, nullptr, 0, 0);
+    wl_surface_commit(FSurface);
+    wl_display_flush(FDisplay);
 }

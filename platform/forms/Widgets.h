@@ -5,6 +5,7 @@
 #include "platform/forms/ScreenPainter.h"
 
 #include <QWidget>
+#include <memory>
 
 // Forwards painting, the mouse, resizing and activation to its control; its pictures reach the screen
 // through its screen painter.
@@ -33,9 +34,11 @@ private:
     void LoseCapture();
     // Ends Qt's grab of the mouse, which Press takes when another button was already down.
     void ReleaseGrab();
-    // The control's paint, as a list of drawing calls.
-    TDisplayList Record();
+    // The control's paint, as a list of drawing calls, into List.
+    void Record(TDisplayList& List);
+    // The screen painter, chosen when the widget first shows; none before.
+    TScreenPainter* Screen();
 
     bool FHoldsMouse = false;
-    TScreenPainter FScreen{*this, [this] { return Record(); }};
+    std::unique_ptr<TScreenPainter> FScreen;
 };

@@ -1,4 +1,5 @@
 #include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/DisplayList.h"
 #include "platform/forms/Widgets.h"
 
 #include <QMouseEvent>
@@ -39,25 +40,37 @@ TWindowWidget::TWindowWidget(Qt::WindowFlags Flags) : QWidget(nullptr, Flags)
     setFocusPolicy(Qt::NoFocus);
 }
 
-TDisplayList TWindowWidget::Record()
+void TWindowWidget::Record(TDisplayList& List)
 {
-    TDisplayList List(size());
+    // RESET: until the list can be emptied in place, keeping its storage.
+    List = TDisplayList(size());
     TDeviceContext DC{.Width = width(), .Height = height(), .Recording = &List};
     PaintControl(&DC);
     Announcer().Painted(*this);
-    return List;
+}
+
+// Chosen once the widget is on the screen: only then is it known whether it is a window or inside one.
+TScreenPainter* TWindowWidget::Screen()
+{
+    if (!FScreen && isVisible())
+        FScreen = TScreenPainter::For(*this, [this](TDisplayList& List) { Record(List); });
+    return FScreen.get();
 }
 
 void TWindowWidget::Repaint()
 {
-    if (Control())
-        FScreen.Repaint();
+    if (Control() && Screen())
+        Screen()->Repaint();
 }
 
 void TWindowWidget::Invalidate()
 {
-    if (Control())
-        FScreen.Invalidate();
+    if (!Control())
+        return;
+    if (Screen())
+        Screen()->Invalidate();
+    else
+        update();
 }
 
 void TWindowWidget::paintEvent(QPaintEvent* Event)
@@ -65,7 +78,14 @@ void TWindowWidget::paintEvent(QPaintEvent* Event)
     if (!Control())
         return;
     QPainter Painter(this);
-    FScreen.Paint(Painter, Event->region());
+    if (Screen()) {
+        Screen()->Paint(Painter, Event->region());
+        return;
+    }
+    // An image of a widget not yet shown (grab, render).
+    TDisplayList Image{QSize()};
+    Record(Image);
+    Image.Draw(Painter);
 }
 
 void TWindowWidget::Press(QMouseEvent* Event)
@@ -135,7 +155,8 @@ void TWindowWidget::resizeEvent(QResizeEvent*)
 void TWindowWidget::hideEvent(QHideEvent*)
 {
     LoseCapture();
-    FScreen.Hidden();
+    if (FScreen)
+        FScreen->Hidden();
 }
 
 // Activation reaches every widget of the window, the panels inside it too.

@@ -181,6 +181,33 @@ public:
         return Found;
     }
 
+    // The id of the surface the program made a sub-surface of, its panel's own.
+    QString PanelSurface() const
+    {
+        for (const TMessage& M : FMessages)
+            if (M.Request && M.Name == QLatin1String("get_subsurface"))
+                return M.Arguments.value(1).section(QLatin1Char('@'), 1);
+        return {};
+    }
+
+    // The commits of that surface since Since, and the frame callbacks it was told of.
+    std::pair<int, int> CommitsAndFrames(qsizetype Since, const QString& Surface) const
+    {
+        QStringList Callbacks;
+        int Commits = 0, Frames = 0;
+        for (qsizetype I = 0; I < FMessages.size(); ++I) {
+            const TMessage& M = FMessages[I];
+            if (M.Request && M.Interface == QLatin1String("wl_surface") && M.Id == Surface) {
+                if (M.Name == QLatin1String("frame"))
+                    Callbacks << M.Arguments.value(0).section(QLatin1Char('@'), 1);
+                Commits += I >= Since && M.Name == QLatin1String("commit");
+            }
+            Frames += I >= Since && !M.Request && M.Interface == QLatin1String("wl_callback") &&
+                      M.Name == QLatin1String("done") && Callbacks.contains(M.Id);
+        }
+        return {Commits, Frames};
+    }
+
 private:
     void Parse(const QString& Line)
     {
@@ -746,6 +773,47 @@ private slots:
         // Checked last, so that a program that falls behind still has its picture compared.
         QVERIFY2(LagMs <= 500,
                  qPrintable(QStringLiteral("the last move showed %1 ms after it was sent").arg(LagMs)));
+    }
+
+    // A steady drag, at a hand's pace and far faster: the panel commits once per frame the compositor
+    // shows, however many moves come in between (one more commit now and then, for a change that can
+    // still reach the frame, is allowed).
+    void aSteadyDragCommitsOncePerShownFrame_data()
+    {
+        QTest::addColumn<int>("MovesPerSecond");
+        QTest::newRow("1000 moves a second") << 1000;
+        QTest::newRow("8000 moves a second") << 8000;
+    }
+
+    void aSteadyDragCommitsOncePerShownFrame()
+    {
+        QFETCH(int, MovesPerSecond);
+        QVERIFY(Start());
+        QVERIFY(Grab({150, 50}));
+        Traffic.Read(Program);
+        const QString Surface = Traffic.PanelSurface();
+        QVERIFY2(!Surface.isEmpty(), "the panel has no surface of its own");
+        const qsizetype Mark = Traffic.Mark();
+        QElapsedTimer Sending;
+        Sending.start();
+        const int Moves = MovesPerSecond;
+        for (int Move = 0; Move < Moves; ++Move) {
+            while (Sending.nsecsElapsed() < qint64(Move) * 1000000000 / MovesPerSecond)
+                ;
+            const double Angle = 2 * M_PI * Move / 400;
+            Seat.SendMoveTo(OnOutput(QPoint(150 + int(std::lround(60 * std::sin(Angle))),
+                                            150 - int(std::lround(100 * std::cos(Angle))))));
+            if (Move % 16 == 0)
+                QCoreApplication::processEvents();
+        }
+        QTest::qWait(200);
+        Traffic.Read(Program);
+        const auto [Commits, Frames] = Traffic.CommitsAndFrames(Mark, Surface);
+        qInfo("%d moves in %lld ms: %d panel commits, %d frames shown", Moves, Sending.elapsed(), Commits,
+              Frames);
+        QVERIFY2(Frames > 10, qPrintable(QStringLiteral("only %1 frames shown").arg(Frames)));
+        QVERIFY2(Commits <= Frames * 11 / 10 + 1,
+                 qPrintable(QStringLiteral("%1 panel commits for %2 frames shown").arg(Commits).arg(Frames)));
     }
 
     // A second user's seat presses on a handle: its pointer is the one held to the panel, and the first

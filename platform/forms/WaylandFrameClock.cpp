@@ -1,0 +1,96 @@
+#include "platform/forms/WaylandFrameClock.h"
+
+#include <algorithm>
+
+using TClock = TFrameClock::TClock;
+
+namespace {
+
+using std::chrono::microseconds;
+
+// The margin before a frame is learnt from the frames a paint missed. It starts at 2 ms (a paint takes a
+// fraction of that, the rest is the timer's wakeup, which comes up to a millisecond early, and the way
+// through the compositor), never goes below 1 ms or above half a frame, grows by half a millisecond with
+// every frame missed and shrinks by a quarter of one after 20 frames in a row reached: it settles where
+// about one frame in forty is missed, as a client that commits every move misses some. Measured on
+// headless sway at 60 Hz, 1000 moves a second, the median lag against the Qt peer's: 1.44 times with a
+// fixed 4 ms margin, 1.74 when a miss grew it by 1 ms and 120 frames in time shrank it, 1.33 so.
+constexpr TClock::duration LeastMargin = microseconds(1000);
+constexpr TClock::duration MarginGrowth = microseconds(500);
+constexpr TClock::duration MarginShrink = microseconds(250);
+constexpr int FramesBeforeShrinking = 20;
+
+} // namespace
+
+TClock::duration TFrameClock::StartMargin(TClock::duration Period)
+{
+    return std::min<TClock::duration>(microseconds(2000), Period / 4);
+}
+
+void TFrameClock::KeepMarginWithin()
+{
+    FMargin = std::clamp<TClock::duration>(FMargin, std::min(LeastMargin, FPeriod / 4), FPeriod / 2);
+}
+
+void TFrameClock::Restart(TClock::duration Period)
+{
+    *this = TFrameClock(Period);
+}
+
+void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
+{
+    if (When > Aimed + FPeriod / 2) {
+        FMargin += MarginGrowth;
+        FInTime = 0;
+    } else if (++FInTime >= FramesBeforeShrinking) {
+        FMargin -= MarginShrink;
+        FInTime = 0;
+    }
+    KeepMarginWithin();
+}
+
+// A compositor's stated refresh period (or the screen's) is the nominal one, and starts the period and
+// the margin anew whenever it changes (a new mode). From there the period follows the intervals, since a
+// compositor can show its frames slower than it says (headless sway at 240 Hz, now and then, some 5 ms
+// apart; at 60 Hz, while it composites the whole output, 30 ms apart), up to one and a half of the
+// nominal, and back down as they come faster again. Intervals far from it are gaps, frames in which
+// nothing was painted, or noise, and say nothing of it.
+void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
+{
+    if (Refresh > TClock::duration::zero() && Refresh != FStated) {
+        FStated = Refresh;
+        FPeriod = FNominal = Refresh;
+        FMargin = StartMargin(Refresh);
+    } else if (FLast) {
+        const TClock::duration Interval = When - *FLast;
+        if (Interval > FNominal / 2 && Interval < FPeriod * 3 / 2) {
+            FPeriod = std::min((FPeriod * 7 + Interval) / 8, FNominal * 3 / 2);
+            KeepMarginWithin();
+        }
+    }
+    FLast = When;
+}
+
+bool TFrameClock::Known(TClock::time_point Now) const
+{
+    return FLast && Now - *FLast <= 4 * FPeriod;
+}
+
+std::optional<TClock::time_point> TFrameClock::NextFrame(TClock::time_point Now) const
+{
+    if (!Known(Now))
+        return std::nullopt;
+    TClock::time_point Frame = *FLast + FPeriod;
+    if (Frame <= Now)
+        Frame += ((Now - Frame) / FPeriod + 1) * FPeriod;
+    return Frame;
+}
+
+// The frame a paint reaches is the first at least a margin after it.
+std::optional<TClock::time_point> TFrameClock::Deadline(TClock::time_point Now) const
+{
+    const std::optional<TClock::time_point> Frame = NextFrame(Now + Margin());
+    if (!Frame)
+        return std::nullopt;
+    return *Frame - Margin();
+}

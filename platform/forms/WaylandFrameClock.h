@@ -1,0 +1,44 @@
+#pragma once
+// Inside the layer only: when a Wayland compositor shows its next frames, reckoned from when it told of
+// the last ones.
+
+#include <chrono>
+#include <optional>
+
+class TFrameClock
+{
+public:
+    using TClock = std::chrono::steady_clock;
+
+    explicit TFrameClock(TClock::duration Period)
+        : FPeriod(Period), FNominal(Period), FMargin(StartMargin(Period))
+    {
+    }
+    // The screen's refresh period changed: the rhythm and the margin are learnt anew.
+    void Restart(TClock::duration Period);
+    // A frame came at When; Refresh, where the compositor tells it, is the output's stated period.
+    void Shown(TClock::time_point When, TClock::duration Refresh = {});
+    // The latest moment a paint still reaches the first frame it can reach after Now; none while the
+    // frames' rhythm is not known, as after a pause.
+    std::optional<TClock::time_point> Deadline(TClock::time_point Now) const;
+    // The first frame after Now; none while the rhythm is not known.
+    std::optional<TClock::time_point> NextFrame(TClock::time_point Now) const;
+    TClock::duration Period() const { return FPeriod; }
+    // How long before a frame a paint has to reach the compositor to show in it.
+    TClock::duration Margin() const { return FMargin; }
+    // A paint that went at its deadline for the frame at Aimed showed in the frame at When.
+    void Reached(TClock::time_point Aimed, TClock::time_point When);
+
+private:
+    bool Known(TClock::time_point Now) const;
+
+    static TClock::duration StartMargin(TClock::duration Period);
+    void KeepMarginWithin();
+
+    std::optional<TClock::time_point> FLast;
+    TClock::duration FPeriod;
+    TClock::duration FNominal;
+    TClock::duration FStated{};
+    TClock::duration FMargin;
+    int FInTime = 0;
+};

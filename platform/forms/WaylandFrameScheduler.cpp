@@ -1,0 +1,149 @@
+#include "platform/forms/WaylandFrameScheduler.h"
+
+#include "platform/forms/WaylandCompositor.h"
+
+#include <utility>
+
+namespace {
+
+// Presentation feedback is asked for a few frames at a time: a compositor that never answers for a
+// sub-surface (headless sway) would otherwise gather one unanswered feedback per frame for good.
+constexpr int FeedbackAtOnce = 2;
+
+} // namespace
+
+TWaylandFrameScheduler::TWaylandFrameScheduler(TWaylandClock& Clock, TWaylandCompositor& Compositor,
+                                               TPaint Paint, TDuration Period)
+    : FClock(Clock), FCompositor(Compositor), FPaint(std::move(Paint)), FFrames(Period)
+{
+}
+
+TWaylandFrameScheduler::~TWaylandFrameScheduler()
+{
+    FClock.Cancel();
+}
+
+void TWaylandFrameScheduler::Changed()
+{
+    FDirty = true;
+    Schedule();
+}
+
+void TWaylandFrameScheduler::ChangedNow()
+{
+    FDirty = true;
+    FClock.Cancel();
+    FWaking = false;
+    PaintNow(false);
+}
+
+// With a frame on its way, the next paint waits for its callback, which tells when frames come; only a
+// change that can still reach the frame of a commit made early goes, once, at that frame's deadline.
+// Without, the paint goes at the next frame's deadline, or at once while the rhythm is unknown.
+void TWaylandFrameScheduler::Schedule()
+{
+    if (!FDirty || FWaking || FBlocked || FFailed)
+        return;
+    const TTime Now = FClock.Now();
+    if (FFrameInFlight) {
+        if (FCorrectable && Now < *FCorrectable - FFrames.Margin())
+            WakeAt(*std::exchange(FCorrectable, std::nullopt) - FFrames.Margin());
+        return;
+    }
+    const std::optional<TTime> Deadline = FFrames.Deadline(Now);
+    if (!Deadline || *Deadline <= Now)
+        PaintNow(false);
+    else
+        WakeAt(*Deadline);
+}
+
+void TWaylandFrameScheduler::WakeAt(TTime When)
+{
+    FWaking = true;
+    FClock.WakeAt(When, [this] {
+        FWaking = false;
+        PaintNow(true);
+    });
+}
+
+void TWaylandFrameScheduler::PaintNow(bool AtDeadline)
+{
+    if (!FDirty || FFailed)
+        return;
+    switch (FPaint()) {
+    case TPainted::NoBuffer:
+        FBlocked = true;
+        return;
+    case TPainted::Failed:
+        FFailed = true;
+        FDirty = false;
+        return;
+    case TPainted::Unchanged:
+        FDirty = false;
+        return;
+    case TPainted::Attached:
+        break;
+    }
+    FDirty = false;
+    if (!FFrameInFlight) {
+        FCompositor.AskFrame();
+        FFrameInFlight = true;
+    }
+    if (FFeedbackInFlight < FeedbackAtOnce) {
+        ++FFeedbackInFlight;
+        FCompositor.AskPresentation();
+    }
+    FCompositor.Commit();
+    FCorrectable.reset();
+    FAimedAt.reset();
+    if (AtDeadline)
+        FAimedAt = FFrames.NextFrame(FClock.Now());
+    else {
+        const TTime Now = FClock.Now();
+        if (const std::optional<TTime> Frame = FFrames.NextFrame(Now);
+            Frame && Now < *Frame - FFrames.Margin())
+            FCorrectable = Frame;
+    }
+}
+
+void TWaylandFrameScheduler::FrameDone()
+{
+    FFrameInFlight = false;
+    FCorrectable.reset();
+    // The callback comes with the frame that showed the commit: late by a frame, that commit missed.
+    if (FAimedAt)
+        FFrames.Reached(*std::exchange(FAimedAt, std::nullopt), FClock.Now());
+    if (!FPresentationTimes)
+        FFrames.Shown(FClock.Now());
+    if (FWaking) {
+        FClock.Cancel();
+        FWaking = false;
+    }
+    Schedule();
+}
+
+// The presentation time, where there is one, is when the frame really came; the callback reaches the
+// program later, by however long the toolkit took to hand it on.
+void TWaylandFrameScheduler::Presented(TTime When, TDuration Refresh)
+{
+    FPresentationTimes = true;
+    --FFeedbackInFlight;
+    FFrames.Shown(When, Refresh);
+}
+
+void TWaylandFrameScheduler::Discarded()
+{
+    --FFeedbackInFlight;
+}
+
+void TWaylandFrameScheduler::BufferFree()
+{
+    if (!std::exchange(FBlocked, false))
+        return;
+    Schedule();
+}
+
+void TWaylandFrameScheduler::SetPeriod(TDuration Period)
+{
+    FFrames.Restart(Period);
+}
