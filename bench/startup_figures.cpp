@@ -46,6 +46,7 @@ public:
     }
 
     bool Ok() const { return FX.Ok() && FNotify >= 0; }
+    int BlackReports = 0;
 
     TStart Start(const std::string& Program, const TEnvironment& Environment)
     {
@@ -69,9 +70,13 @@ public:
                 xcb_flush(FX.Connection());
             } else if (Type == FNotify) {
                 const auto* Damaged = reinterpret_cast<xcb_damage_notify_event_t*>(Event);
+                // A report that leaves the window black was the server's (its mapping, say), not a
+                // frame: the damage is taken off first, so that the frame's own comes as a report of its own.
                 if (Damaged->geometry.width >= SmallestFrame && Damaged->geometry.height >= SmallestFrame) {
                     Result.Seconds = MonotonicNow() - Started;
+                    xcb_damage_subtract(FX.Connection(), Damaged->damage, XCB_NONE, XCB_NONE);
                     Result.Ok = Painted(Damaged->drawable);
+                    BlackReports += !Result.Ok;
                 }
             }
             free(Event);
@@ -90,10 +95,7 @@ private:
     {
         const XClient::TRectangle G = FX.Geometry(Window);
         const std::vector<uint32_t> Middle = FX.Capture({G.X + G.Width / 2, G.Y + G.Height / 2, 1, 1}).Pixels;
-        if (!Middle.empty() && Middle[0] != 0)
-            return true;
-        std::printf("  the first damage left the window black\n");
-        return false;
+        return !Middle.empty() && Middle[0] != 0;
     }
 
     // Events of the last program's windows, gone with it, must not count for the next.
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
     TXvfb Server(3840, 2160);
     const auto Environment = QtOnDisplay(Server.Display(), Argument(argc, argv, "--runtime-dir"));
     std::vector<double> Seconds[Count], Kilobytes[Count];
+    int BlackReports = 0;
     bool Ok = !Server.Display().empty();
     if (Ok) {
         TWatcher Watcher(Server.Display());
@@ -138,9 +141,11 @@ int main(int argc, char** argv)
                 Kilobytes[P].push_back(double(Start.ResidentKilobytes));
             }
         }
+        BlackReports = Watcher.BlackReports;
     }
     if (!Ok)
         std::printf("a start did not reach its first frame\n");
+    std::printf("  damage reports that left a window black (not yet its frame): %d\n", BlackReports);
     for (int P = 0; P < Count && Ok; ++P)
         std::printf("  %-12s first frame after %.1f ms (median of %d; fastest %.1f, slowest %.1f), resident "
                     "%.0f kB\n",
