@@ -2,6 +2,7 @@
 
 #include "platform/drawing/GdiPlus.h"
 #include "platform/forms/NoDisplay.h"
+#include "platform/forms/WaylandDecorations.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -187,6 +188,7 @@ struct TPlatform::TState
 TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>())
 {
     KeepDevicePixels();
+    LeaveWindowFramesToTheCompositor(AskedDisplay(argc, argv).Platform);
     FState->Toolkit = StartToolkit(argc, argv);
     KeepCharactersUtf8();
     // The free, metric-compatible counterpart of the Japanese face the forms name.
