@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <langinfo.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -162,7 +161,6 @@ bool ClosingTheToolkitCanHang()
 // No destructor runs and no atexit handler, only what was registered with at_quick_exit.
 [[noreturn]] void EndWithTheToolkitUp()
 {
-    std::cout.flush();
     std::fflush(nullptr);
     std::quick_exit(0);
 }
