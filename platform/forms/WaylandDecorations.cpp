@@ -32,11 +32,16 @@ bool CompositorDrawsFrames()
     return Offered;
 }
 
-bool WaylandAskedFor(const std::optional<std::string>& AskedPlatform)
+// Asked for by name, or likely: a Wayland session names its compositor in WAYLAND_DISPLAY. Without
+// either the connection is not tried, so that an X11 session without a runtime folder hears nothing of
+// Wayland.
+bool WaylandLikely(const std::optional<std::string>& AskedPlatform)
 {
     const QByteArray Platform =
         AskedPlatform ? QByteArray::fromStdString(*AskedPlatform) : qgetenv("QT_QPA_PLATFORM");
-    return Platform.isEmpty() || Platform.startsWith("wayland");
+    if (!Platform.isEmpty())
+        return Platform.startsWith("wayland");
+    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 } // namespace
@@ -54,6 +59,6 @@ void LeaveWindowFramesToTheCompositor(const std::optional<std::string>& AskedPla
                              "QT_WAYLAND_DECORATION", "WAYLAND_SOCKET"})
         if (qEnvironmentVariableIsSet(Name))
             return;
-    if (WaylandAskedFor(AskedPlatform) && CompositorDrawsFrames())
+    if (WaylandLikely(AskedPlatform) && CompositorDrawsFrames())
         qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
 }
