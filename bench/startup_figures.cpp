@@ -1,17 +1,22 @@
 // Start-up and memory of the real program beside two Qt programs built the same way: an empty Qt window
 // of the same size, and the plain Qt peer (bench/qt_peer.cpp), the same window with its spin box and
 // curve written the plain Qt way. From starting the process to its first frame on the screen, seen from
-// outside through XDamage, and the resident memory once it stands. The three start in turn, several
-// times; medians are compared.
+// outside, and the resident memory once it stands. The three start in turn, several times; medians are
+// compared. On X11 (an Xvfb of its own) the first frame is the first XDamage report on a window whose
+// middle then no longer shows the root's black; on Wayland (a headless sway of its own) it is the
+// window's mapping, which the compositor does when the window commits its first painted buffer.
 
 #include "CommandLine.h"
 #include "Summary.h"
+#include "Sway.h"
 #include "XClient.h"
 #include "XSession.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <xcb/damage.h>
 
@@ -46,6 +51,7 @@ public:
     }
 
     bool Ok() const { return FX.Ok() && FNotify >= 0; }
+    int BlackReports = 0;
 
     TStart Start(const std::string& Program, const TEnvironment& Environment)
     {
@@ -69,9 +75,13 @@ public:
                 xcb_flush(FX.Connection());
             } else if (Type == FNotify) {
                 const auto* Damaged = reinterpret_cast<xcb_damage_notify_event_t*>(Event);
+                // A report that leaves the window black was the server's (its mapping, say), not a
+                // frame: the damage is taken off first, so that the frame's own comes as a report of its own.
                 if (Damaged->geometry.width >= SmallestFrame && Damaged->geometry.height >= SmallestFrame) {
                     Result.Seconds = MonotonicNow() - Started;
+                    xcb_damage_subtract(FX.Connection(), Damaged->damage, XCB_NONE, XCB_NONE);
                     Result.Ok = Painted(Damaged->drawable);
+                    BlackReports += !Result.Ok;
                 }
             }
             free(Event);
@@ -90,10 +100,7 @@ private:
     {
         const XClient::TRectangle G = FX.Geometry(Window);
         const std::vector<uint32_t> Middle = FX.Capture({G.X + G.Width / 2, G.Y + G.Height / 2, 1, 1}).Pixels;
-        if (!Middle.empty() && Middle[0] != 0)
-            return true;
-        std::printf("  the first damage left the window black\n");
-        return false;
+        return !Middle.empty() && Middle[0] != 0;
     }
 
     // Events of the last program's windows, gone with it, must not count for the next.
@@ -108,51 +115,147 @@ private:
     int FNotify = -1;
 };
 
+// The same on Wayland: the compositor adds a window to its tree when the window maps, and it maps
+// when the window commits its first buffer, which Qt does once it has painted it.
+class TWaylandWatcher
+{
+public:
+    TWaylandWatcher(TSway& Sway, TEnvironment Environment) : FSway(Sway), FEnvironment(std::move(Environment))
+    {
+    }
+
+    TStart Start(const std::string& Program)
+    {
+        TStart Result;
+        const double Started = MonotonicNow();
+        TProcess Child({Program}, FEnvironment);
+        while (!Result.Ok && MonotonicNow() < Started + StartTimeout) {
+            Result.Ok = Mapped(FSway.Ipc(TSway::GetTree), Child.Pid());
+            Result.Seconds = MonotonicNow() - Started;
+            if (!Result.Ok)
+                SleepSeconds(0.0005);
+        }
+        if (Result.Ok) {
+            SleepSeconds(SettleBeforeMemory);
+            Result.ResidentKilobytes = Child.ResidentKilobytes();
+        }
+        Child.Stop();
+        return Result;
+    }
+
+private:
+    static bool Mapped(const std::string& Tree, pid_t Pid)
+    {
+        const std::string Key = "\"pid\": " + std::to_string(Pid);
+        for (size_t At = Tree.find(Key); At != std::string::npos; At = Tree.find(Key, At + 1))
+            if (!std::isdigit(static_cast<unsigned char>(Tree[At + Key.size()])))
+                return true;
+        return false;
+    }
+
+    TSway& FSway;
+    TEnvironment FEnvironment;
+};
+
+constexpr int Count = 3;
+const char* const Names[Count] = {"closed-curve", "bare Qt", "Qt peer"};
+
+struct TStarts
+{
+    bool Ok = false;
+    std::vector<double> Seconds[Count], Kilobytes[Count];
+};
+
+// A first start of each, not counted, so that none pays alone for a cold file cache; then rounds in
+// which the three take turns in an order that turns every round.
+TStarts StartInTurn(const std::string (&Programs)[Count],
+                    const std::function<TStart(const std::string&)>& Start)
+{
+    TStarts Result;
+    Result.Ok = true;
+    for (int P = 0; P < Count && Result.Ok; ++P)
+        Result.Ok = Start(Programs[P]).Ok;
+    for (int Round = 0; Round < Rounds && Result.Ok; ++Round) {
+        for (int Turn = 0; Turn < Count && Result.Ok; ++Turn) {
+            const int P = (Turn + Round) % Count;
+            const TStart One = Start(Programs[P]);
+            Result.Ok = One.Ok;
+            Result.Seconds[P].push_back(One.Seconds);
+            Result.Kilobytes[P].push_back(double(One.ResidentKilobytes));
+        }
+    }
+    if (!Result.Ok)
+        std::printf("  a start did not reach its first frame\n");
+    for (int P = 0; P < Count && Result.Ok; ++P)
+        std::printf("  %-12s first frame after %.1f ms (median of %d; fastest %.1f, slowest %.1f), resident "
+                    "%.0f kB\n",
+                    Names[P], Median(Result.Seconds[P]) * 1e3, Rounds, Percentile(Result.Seconds[P], 0) * 1e3,
+                    Percentile(Result.Seconds[P], 1) * 1e3, Median(Result.Kilobytes[P]));
+    return Result;
+}
+
+double Ratio(const TStarts& Starts, const std::vector<double> (&Of)[Count], int Over)
+{
+    return Starts.Ok ? Median(Of[0]) / Median(Of[Over]) : NAN;
+}
+
+TEnvironment QtOnWayland(const TSway& Sway, const std::string& RuntimeDir)
+{
+    TEnvironment Result = CurrentEnvironment();
+    Result.erase("DISPLAY");
+    Result.erase("WAYLAND_SOCKET");
+    Result["WAYLAND_DISPLAY"] = Sway.WaylandDisplay();
+    Result["QT_QPA_PLATFORM"] = "wayland";
+    Result["XDG_RUNTIME_DIR"] = RuntimeDir;
+    return Result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    constexpr int Count = 3;
     const std::string Programs[Count] = {Argument(argc, argv, "--program"), Argument(argc, argv, "--bare"),
                                          Argument(argc, argv, "--peer")};
-    const char* Names[Count] = {"closed-curve", "bare Qt", "Qt peer"};
+    const std::string RuntimeDir = Argument(argc, argv, "--runtime-dir");
     TSummary Summary(Argument(argc, argv, "--summary"));
 
-    TXvfb Server(3840, 2160);
-    const auto Environment = QtOnDisplay(Server.Display(), Argument(argc, argv, "--runtime-dir"));
-    std::vector<double> Seconds[Count], Kilobytes[Count];
-    bool Ok = !Server.Display().empty();
-    if (Ok) {
-        TWatcher Watcher(Server.Display());
-        Ok = Watcher.Ok();
-        // A first start of each, not counted, so that neither pays alone for a cold file cache.
-        for (int P = 0; P < Count && Ok; ++P)
-            Ok = Watcher.Start(Programs[P], Environment).Ok;
-        for (int Round = 0; Round < Rounds && Ok; ++Round) {
-            for (int Turn = 0; Turn < Count && Ok; ++Turn) {
-                const int P = (Turn + Round) % Count;
-                const TStart Start = Watcher.Start(Programs[P], Environment);
-                Ok = Start.Ok;
-                Seconds[P].push_back(Start.Seconds);
-                Kilobytes[P].push_back(double(Start.ResidentKilobytes));
-            }
+    std::printf("X11, Xvfb 3840 x 2160:\n");
+    TStarts X11;
+    {
+        TXvfb Server(3840, 2160);
+        if (!Server.Display().empty()) {
+            TWatcher Watcher(Server.Display());
+            const TEnvironment Environment = QtOnDisplay(Server.Display(), RuntimeDir);
+            if (Watcher.Ok())
+                X11 = StartInTurn(Programs, [&](const std::string& Program) {
+                    return Watcher.Start(Program, Environment);
+                });
+            std::printf("  damage reports that left a window black (not yet its frame): %d\n",
+                        Watcher.BlackReports);
         }
     }
-    if (!Ok)
-        std::printf("a start did not reach its first frame\n");
-    for (int P = 0; P < Count && Ok; ++P)
-        std::printf("  %-12s first frame after %.1f ms (median of %d; fastest %.1f, slowest %.1f), resident "
-                    "%.0f kB\n",
-                    Names[P], Median(Seconds[P]) * 1e3, Rounds, Percentile(Seconds[P], 0) * 1e3,
-                    Percentile(Seconds[P], 1) * 1e3, Median(Kilobytes[P]));
-    Summary.Add("startup_vs_bare_qt", Ok ? Median(Seconds[0]) / Median(Seconds[1]) : NAN,
-                {{TBound::AtMost, 1.2}});
-    Summary.Add("rss_vs_bare_qt", Ok ? Median(Kilobytes[0]) / Median(Kilobytes[1]) : NAN,
-                {{TBound::AtMost, 1.15}});
-    Summary.Add("startup_vs_qt_peer", Ok ? Median(Seconds[0]) / Median(Seconds[2]) : NAN,
-                {{TBound::AtMost, 1.0}});
-    Summary.Add("rss_vs_qt_peer", Ok ? Median(Kilobytes[0]) / Median(Kilobytes[2]) : NAN,
-                {{TBound::AtMost, 1.0}});
+    Summary.Add("startup_vs_bare_qt", Ratio(X11, X11.Seconds, 1), {{TBound::AtMost, 1.2}});
+    Summary.Add("rss_vs_bare_qt", Ratio(X11, X11.Kilobytes, 1), {{TBound::AtMost, 1.15}});
+    Summary.Add("startup_vs_qt_peer", Ratio(X11, X11.Seconds, 2), {{TBound::AtMost, 1.0}});
+    Summary.Add("rss_vs_qt_peer", Ratio(X11, X11.Kilobytes, 2), {{TBound::AtMost, 1.0}});
+
+    std::printf("Wayland, headless sway 3840 x 2160:\n");
+    TStarts Wayland;
+    {
+        // The empty window floats at its own size, as the other two do by their caption.
+        TSway Sway({.Xwayland = false, .Config = {"for_window [app_id=\"^bare_qt$\"] floating enable"}});
+        if (!Sway.WaylandDisplay().empty()) {
+            TWaylandWatcher Watcher(Sway, QtOnWayland(Sway, RuntimeDir));
+            Wayland =
+                StartInTurn(Programs, [&](const std::string& Program) { return Watcher.Start(Program); });
+        } else {
+            std::printf("  sway did not start:\n%s\n", Sway.Log().c_str());
+        }
+    }
+    Summary.Add("wl_startup_vs_bare_qt", Ratio(Wayland, Wayland.Seconds, 1));
+    Summary.Add("wl_rss_vs_bare_qt", Ratio(Wayland, Wayland.Kilobytes, 1));
+    Summary.Add("wl_startup_vs_qt_peer", Ratio(Wayland, Wayland.Seconds, 2), {{TBound::AtMost, 0.8}});
+    Summary.Add("wl_rss_vs_qt_peer", Ratio(Wayland, Wayland.Kilobytes, 2), {{TBound::AtMost, 0.5}});
     return 0;
 }

@@ -3,19 +3,26 @@
 #include "platform/drawing/GdiPlus.h"
 #include "platform/forms/Accessible.h"
 #include "platform/forms/NoDisplay.h"
+#include "platform/forms/WaylandDecorations.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <langinfo.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -91,10 +98,56 @@ std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
 void GiveWindowsTheProgramIcon()
 {
     QIcon CompiledIn;
-    for (const QFileInfo& File : QDir(QStringLiteral(":/program-icon")).entryInfoList())
-        CompiledIn.addFile(File.filePath());
+    for (const QFileInfo& File : QDir(QStringLiteral(":/program-icon")).entryInfoList()) {
+        // PNG files, read as such: asked to guess, the reader first loads every image plugin to ask it.
+        QImageReader Reader(File.filePath(), "png");
+        Reader.setAutoDetectImageFormat(false);
+        CompiledIn.addPixmap(QPixmap::fromImage(Reader.read()));
+    }
     QApplication::setWindowIcon(QIcon::fromTheme(QCoreApplication::applicationName(), CompiledIn));
 }
+
+// What starting up allocated and let go of (the toolkit's settings, the icon theme's index, decoded
+// pictures) goes back to the system instead of staying with the program for as long as it runs.
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// Looking the icon up in the theme and decoding the pictures takes longer than the first frame itself,
+// and nobody waits for a window's icon: the windows get it once the main window's first frame is out.
+// The toolkit paints a window in one go and hands it to the window system just before its loop waits.
+class TIconAfterFirstFrame : public QObject
+{
+public:
+    explicit TIconAfterFirstFrame(QWidget* Window) : QObject(Window) { Window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            Watched->removeEventFilter(this);
+            AfterTheFrameIsOut();
+        }
+        return false;
+    }
+
+private:
+    void AfterTheFrameIsOut()
+    {
+        QAbstractEventDispatcher* Loop = QAbstractEventDispatcher::instance();
+        connect(Loop, &QAbstractEventDispatcher::aboutToBlock, this, [this, Loop] {
+            disconnect(Loop, nullptr, this, nullptr);
+            QTimer::singleShot(0, this, [this] {
+                GiveWindowsTheProgramIcon();
+                ReturnFreedMemory();
+                deleteLater();
+            });
+        });
+    }
+};
 
 // Qt 6.4's Wayland platform can hang for ever while it closes its connection: its reading thread may be
 // told to stop just after the main thread prepared a read on its behalf, so that read never ends, and the
@@ -109,7 +162,6 @@ bool ClosingTheToolkitCanHang()
 // No destructor runs and no atexit handler, only what was registered with at_quick_exit.
 [[noreturn]] void EndWithTheToolkitUp()
 {
-    std::cout.flush();
     std::fflush(nullptr);
     std::quick_exit(0);
 }
@@ -121,6 +173,7 @@ void TApplication::Run()
     if (!FMainForm)
         return;
     FMainForm->Show();
+    new TIconAfterFirstFrame(FMainForm->Widget());
     FMainForm->Widget()->activateWindow();
     QApplication::exec();
 }
@@ -134,10 +187,10 @@ struct TPlatform::TState
 TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>())
 {
     KeepDevicePixels();
+    LeaveWindowFramesToTheCompositor(AskedDisplay(argc, argv).Platform);
     FState->Toolkit = StartToolkit(argc, argv);
     InstallAccessibleControls();
     KeepCharactersUtf8();
-    GiveWindowsTheProgramIcon();
     // The free, metric-compatible counterpart of the Japanese face the forms name.
     for (const char* Name : {"ＭＳ Ｐゴシック", "MS PGothic"})
         QFont::insertSubstitution(QString::fromUtf8(Name), QStringLiteral("IPAPGothic"));

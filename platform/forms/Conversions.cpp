@@ -1,8 +1,8 @@
 #include "platform/forms/Conversions.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPalette>
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -21,13 +21,26 @@ QPalette::ColorRole SystemColorRole(unsigned Index)
     }
 }
 
-// Whether the face, or a face put in its place, is installed.
-bool Installed(const QString& Face)
+// The face the toolkit is to look for: the one named where it is installed, else the first installed face
+// put in its place; empty where none is. Asked for a face it does not have, the toolkit would go through
+// the system's whole list of fallbacks before it tried the face put in its place. Fonts installed while
+// the program runs stay unknown to the toolkit, so the answer holds for as long as the program runs.
+QString InstalledFace(const QString& Named)
 {
-    if (QFontDatabase::hasFamily(Face))
-        return true;
-    const QStringList Substitutes = QFont::substitutes(Face);
-    return std::any_of(Substitutes.begin(), Substitutes.end(), QFontDatabase::hasFamily);
+    static QHash<QString, QString> Known;
+    if (const auto It = Known.constFind(Named); It != Known.constEnd())
+        return *It;
+    QString Face;
+    if (QFontDatabase::hasFamily(Named))
+        Face = Named;
+    else
+        for (const QString& Substitute : QFont::substitutes(Named))
+            if (QFontDatabase::hasFamily(Substitute)) {
+                Face = Substitute;
+                break;
+            }
+    Known.insert(Named, Face);
+    return Face;
 }
 
 // A face for Japanese, to fall back on where the face named is not installed; empty where there is none.
@@ -51,12 +64,14 @@ QColor ToQColor(TColor Color)
 
 QFont ToQFont(const TFont& Font)
 {
-    QFont Result(ToQString(Font.Name()));
+    const QString Named = ToQString(Font.Name());
+    const QString Face = InstalledFace(Named);
+    QFont Result(Face.isEmpty() ? Named : Face);
     // As the face for a character set: where the face named is missing, one that has its characters,
     // so that the digits and the Japanese text come from one face.
-    if (Font.Charset() == SHIFTJIS_CHARSET && !Installed(Result.family()))
+    if (Font.Charset() == SHIFTJIS_CHARSET && Face.isEmpty())
         if (const QString Fallback = JapaneseFace(); !Fallback.isEmpty())
-            Result.setFamilies({Result.family(), Fallback});
+            Result.setFamilies({Named, Fallback});
     if (Font.Height() != 0)
         Result.setPixelSize(std::abs(Font.Height()));
     Result.setBold(Font.Style().Contains(fsBold));

@@ -15,11 +15,15 @@ void TFont::Assign(const TFont& Source)
         OnChange();
 }
 
+// In one change: each change reaches the toolkit, which finds the face again and lays out the control's
+// text again in it, and the faces on the way (the default one at the new height, say) are never shown.
 void ReadFontDefinition(TFont& Font, const TFontDefinition& Definition)
 {
-    Font.SetCharset(Definition.Charset);
-    Font.SetColor(Definition.Color);
-    Font.SetHeight(Definition.Height);
-    Font.SetName(Definition.Name);
-    Font.SetStyle(Definition.Style);
+    TFont Read;
+    Read.SetCharset(Definition.Charset);
+    Read.SetColor(Definition.Color);
+    Read.SetHeight(Definition.Height);
+    Read.SetName(Definition.Name);
+    Read.SetStyle(Definition.Style);
+    Font.Assign(Read);
 }

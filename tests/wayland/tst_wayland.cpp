@@ -515,6 +515,25 @@ private slots:
         QCOMPARE(Client.size(), QSize(364, 337));
     }
 
+    // The program paints with shared memory and has the compositor draw its frame: it loads no OpenGL
+    // driver, neither Qt's EGL buffer integration nor Mesa behind it. (libEGL.so.1, libGLX and
+    // libOpenGL, the vendor-neutral dispatchers QtGui itself links against, are in every Qt program and
+    // load no driver until one is asked for.)
+    void loadsNoGraphicsDriver()
+    {
+        QVERIFY(Start());
+        QFile Maps(QStringLiteral("/proc/%1/maps").arg(Program.processId()));
+        QVERIFY(Maps.open(QIODevice::ReadOnly));
+        static const QRegularExpression Driver(QStringLiteral(
+            R"(/(libEGL_|libGLESv|libgbm|libLLVM|libvulkan|libwayland-egl|libQt6WaylandEgl)[^/]*\.so|_dri\.so)"));
+        QStringList Loaded;
+        for (const QString& Line : QString::fromUtf8(Maps.readAll()).split(u'\n'))
+            if (Driver.match(Line).hasMatch())
+                Loaded << Line.section(u' ', -1);
+        Loaded.removeDuplicates();
+        QVERIFY2(Loaded.isEmpty(), qPrintable(Loaded.join(QStringLiteral(", "))));
+    }
+
     void showsTheStartPicture()
     {
         QVERIFY(Start());
