@@ -30,6 +30,9 @@ protected:
         return std::streamsize(std::fwrite(Text, 1, size_t(Count), FFile));
     }
 
+    // A flush reaches the file, so that an answer the file cannot take fails the stream there.
+    int sync() override { return std::fflush(FFile) == 0 ? 0 : -1; }
+
 private:
     std::FILE* FFile;
 };
