@@ -1,0 +1,174 @@
+#include "platform/drawing/DamageSpans.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixel centres lie on integer coordinates: the first and last centre within [Low, High].
+bool CentresWithin(double Low, double High, double Limit, int& First, int& Last)
+{
+    if (!(Low <= High) || High < 0 || Low > Limit)
+        return false;
+    First = int(std::ceil(std::max(Low, 0.0)));
+    Last = int(std::floor(std::min(High, Limit)));
+    return First <= Last;
+}
+
+struct TInterval
+{
+    double Low = INFINITY;
+    double High = -INFINITY;
+    void Unite(double L, double H)
+    {
+        if (L > H)
+            return;
+        Low = std::min(Low, L);
+        High = std::max(High, H);
+    }
+};
+
+void UniteChord(TInterval& Row, TPointD Centre, double Radius, double Y)
+{
+    const double DY = Y - Centre.Y;
+    if (std::abs(DY) > Radius)
+        return;
+    const double Half = std::sqrt(Radius * Radius - DY * DY);
+    Row.Unite(Centre.X - Half, Centre.X + Half);
+}
+
+// The x range [Low, High] where Low <= (X - X0) * Scale <= High; all of them where Scale is 0 and the
+// bounds hold anyway.
+bool Solve(double X0, double Scale, double Low, double High, double& From, double& To)
+{
+    if (Scale == 0) {
+        From = -INFINITY;
+        To = INFINITY;
+        return Low <= 0 && 0 <= High;
+    }
+    const double A = X0 + Low / Scale, B = X0 + High / Scale;
+    From = std::min(A, B);
+    To = std::max(A, B);
+    return true;
+}
+
+} // namespace
+
+void TDamageSpans::Begin(QSize Surface)
+{
+    FSurface = Surface;
+    FSpans.clear();
+}
+
+void TDamageSpans::AddSpan(int Row, double Left, double Right)
+{
+    int First = 0, Last = 0;
+    if (CentresWithin(Left, Right, FSurface.width() - 1, First, Last))
+        FSpans.push_back({Row, First, Last + 1});
+}
+
+void TDamageSpans::AddRect(const QRect& Rect)
+{
+    const QRect Cut = Rect & QRect(QPoint(0, 0), FSurface);
+    for (int Row = Cut.top(); Row <= Cut.bottom(); ++Row)
+        FSpans.push_back({Row, Cut.left(), Cut.right() + 1});
+}
+
+void TDamageSpans::AddDisk(TPointD Centre, double Radius)
+{
+    AddCapsule(Centre, Centre, Radius);
+}
+
+// Row by row, the capsule is the two end disks and the band between them, each cut by the row's line; the
+// capsule is convex, so their cuts together make one run.
+void TDamageSpans::AddCapsule(TPointD A, TPointD B, double Radius)
+{
+    int First = 0, Last = 0;
+    if (!CentresWithin(std::min(A.Y, B.Y) - Radius, std::max(A.Y, B.Y) + Radius, FSurface.height() - 1, First,
+                       Last))
+        return;
+    if (std::max(A.X, B.X) + Radius < 0 || std::min(A.X, B.X) - Radius > FSurface.width() - 1)
+        return;
+    const double DX = B.X - A.X, DY = B.Y - A.Y;
+    const double Length = std::hypot(DX, DY);
+    for (int Row = First; Row <= Last; ++Row) {
+        TInterval Run;
+        UniteChord(Run, A, Radius, Row);
+        UniteChord(Run, B, Radius, Row);
+        if (Length > 0) {
+            // Along the line: 0 <= (P - A)·D <= Length²; across it: |(P - A)×D| <= Radius·Length.
+            const double Along = (Row - A.Y) * DY, Across = (Row - A.Y) * DX;
+            double AlongFrom, AlongTo, AcrossFrom, AcrossTo;
+            if (Solve(A.X, DX, -Along, Length * Length - Along, AlongFrom, AlongTo) &&
+                Solve(A.X, DY, Across - Radius * Length, Across + Radius * Length, AcrossFrom, AcrossTo))
+                Run.Unite(std::max(AlongFrom, AcrossFrom), std::min(AlongTo, AcrossTo));
+        }
+        AddSpan(Row, Run.Low, Run.High);
+    }
+}
+
+// A counting sort by row, then by column within each row: no comparison across rows.
+void TDamageSpans::SortByRow()
+{
+    const int Rows = FSurface.height();
+    FRowStart.assign(size_t(Rows) + 1, 0);
+    for (const TSpan& Span : FSpans)
+        ++FRowStart[size_t(Span.Row) + 1];
+    for (int Row = 0; Row < Rows; ++Row)
+        FRowStart[size_t(Row) + 1] += FRowStart[size_t(Row)];
+    FSorted.resize(FSpans.size());
+    for (const TSpan& Span : FSpans)
+        FSorted[size_t(FRowStart[size_t(Span.Row)]++)] = Span;
+    // Each row's start moved on to the next row's: shift them back.
+    for (int Row = Rows; Row > 0; --Row)
+        FRowStart[size_t(Row)] = FRowStart[size_t(Row) - 1];
+    FRowStart[0] = 0;
+    for (int Row = 0; Row < Rows; ++Row)
+        std::sort(FSorted.begin() + FRowStart[size_t(Row)], FSorted.begin() + FRowStart[size_t(Row) + 1],
+                  [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+}
+
+// Runs that overlap or touch become one, as the region's rows need them; rows alike become one band.
+void TDamageSpans::MergeRows()
+{
+    FRects.clear();
+    size_t BandFirst = 0; // the rects of the band being grown
+    int BandTop = -1;
+    for (int Row = 0; Row < FSurface.height(); ++Row) {
+        const size_t RowFirst = FRects.size();
+        for (int I = FRowStart[size_t(Row)]; I < FRowStart[size_t(Row) + 1]; ++I) {
+            const TSpan& Span = FSorted[size_t(I)];
+            if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1)
+                FRects.back().setRight(std::max(FRects.back().right(), Span.Right - 1));
+            else
+                FRects.push_back(QRect(Span.Left, Row, Span.Right - Span.Left, 1));
+        }
+        const size_t Count = FRects.size() - RowFirst;
+        const bool SameAsBand =
+            BandTop >= 0 && Count > 0 && Count == RowFirst - BandFirst &&
+            FRects[BandFirst].bottom() == Row - 1 &&
+            std::equal(FRects.begin() + long(RowFirst), FRects.end(), FRects.begin() + long(BandFirst),
+                       [](const QRect& A, const QRect& B) {
+                           return A.left() == B.left() && A.right() == B.right();
+                       });
+        if (SameAsBand) {
+            FRects.resize(RowFirst);
+            for (size_t I = BandFirst; I < RowFirst; ++I)
+                FRects[I].setBottom(Row);
+        } else if (Count > 0) {
+            BandFirst = RowFirst;
+            BandTop = Row;
+        }
+    }
+}
+
+QRegion TDamageSpans::Region()
+{
+    if (FSpans.empty() || FSurface.isEmpty())
+        return {};
+    SortByRow();
+    MergeRows();
+    QRegion Result;
+    Result.setRects(FRects.data(), int(FRects.size()));
+    return Result;
+}
