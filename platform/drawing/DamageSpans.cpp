@@ -90,7 +90,7 @@ void TDamageSpans::AddCapsule(TPointD A, TPointD B, double Radius)
     if (std::max(A.X, B.X) + Radius < 0 || std::min(A.X, B.X) - Radius > FSurface.width() - 1)
         return;
     const double DX = B.X - A.X, DY = B.Y - A.Y;
-    const double Length = std::hypot(DX, DY);
+    const double Length = std::sqrt(DX * DX + DY * DY);
     for (int Row = First; Row <= Last; ++Row) {
         TInterval Run;
         UniteChord(Run, A, Radius, Row);
@@ -124,8 +124,9 @@ void TDamageSpans::SortByRow()
         FRowStart[size_t(Row)] = FRowStart[size_t(Row) - 1];
     FRowStart[0] = 0;
     for (int Row = 0; Row < Rows; ++Row)
-        std::sort(FSorted.begin() + FRowStart[size_t(Row)], FSorted.begin() + FRowStart[size_t(Row) + 1],
-                  [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+        if (FRowStart[size_t(Row) + 1] - FRowStart[size_t(Row)] > 1)
+            std::sort(FSorted.begin() + FRowStart[size_t(Row)], FSorted.begin() + FRowStart[size_t(Row) + 1],
+                      [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
 }
 
 // Runs that overlap or touch become one, as the region's rows need them; rows alike become one band.

@@ -19,6 +19,26 @@ TDrawingCall& TDisplayList::NextSlot(TDrawingCall::TKind Kind)
     return FCalls[FCount++];
 }
 
+// A slot that held a stroke may take a fill next: the figures it gives up wait among the spares, memory
+// and all, for the next stroke.
+void TDisplayList::SetFigures(TDrawingCall& Slot, std::span<const TFigure> Figures)
+{
+    while (Slot.Figures.size() > Figures.size()) {
+        FSpareFigures.push_back(std::move(Slot.Figures.back()));
+        Slot.Figures.pop_back();
+    }
+    while (Slot.Figures.size() < Figures.size()) {
+        if (FSpareFigures.empty()) {
+            Slot.Figures.emplace_back();
+            continue;
+        }
+        Slot.Figures.push_back(std::move(FSpareFigures.back()));
+        FSpareFigures.pop_back();
+    }
+    for (size_t I = 0; I < Figures.size(); ++I)
+        Slot.Figures[I].assign(Figures[I].begin(), Figures[I].end());
+}
+
 // Assigned field by field, so that the slot's figures keep their memory.
 void TDisplayList::Add(const TDrawingCall& Call)
 {
@@ -30,21 +50,17 @@ void TDisplayList::Add(const TDrawingCall& Call)
     Slot.Width = Call.Width;
     Slot.Height = Call.Height;
     Slot.PenWidth = Call.PenWidth;
-    Slot.Figures.resize(Call.Figures.size());
-    for (size_t I = 0; I < Call.Figures.size(); ++I)
-        Slot.Figures[I].assign(Call.Figures[I].begin(), Call.Figures[I].end());
+    SetFigures(Slot, Call.Figures);
 }
 
 void TDisplayList::AddStroke(ARGB Color, float PenWidth, std::span<const TFigure> Figures)
 {
     TDrawingCall& Slot = NextSlot(TDrawingCall::Stroke);
-    Slot = {.Kind = TDrawingCall::Stroke,
-            .Color = Color,
-            .PenWidth = PenWidth,
-            .Figures = std::move(Slot.Figures)};
-    Slot.Figures.resize(Figures.size());
-    for (size_t I = 0; I < Figures.size(); ++I)
-        Slot.Figures[I].assign(Figures[I].begin(), Figures[I].end());
+    Slot.Kind = TDrawingCall::Stroke;
+    Slot.Color = Color;
+    Slot.X = Slot.Y = Slot.Width = Slot.Height = 0;
+    Slot.PenWidth = PenWidth;
+    SetFigures(Slot, Figures);
 }
 
 // As the handles are drawn, an outline and the fill inside it go as one fill.

@@ -30,6 +30,7 @@ public:
 
 private:
     TDrawingCall& NextSlot(TDrawingCall::TKind Kind);
+    void SetFigures(TDrawingCall& Slot, std::span<const TFigure> Figures);
     const TDrawingCall* At(size_t Index) const { return Index < FCount ? &FCalls[Index] : nullptr; }
     void AddChange(const TDrawingCall* Now, const TDrawingCall* Then) const;
 
@@ -37,6 +38,7 @@ private:
     // The first FCount are this paint's; those after them keep their memory for later paints.
     std::vector<TDrawingCall> FCalls;
     size_t FCount = 0;
+    std::vector<TFigure> FSpareFigures;
     // Working memory of ChangedSince, kept from one comparison to the next.
     mutable TDamageSpans FDamage;
 };
