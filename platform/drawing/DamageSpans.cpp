@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr size_t MostRects = 48;
+
 // Pixel centres lie on integer coordinates: the first and last centre within [Low, High].
 bool CentresWithin(double Low, double High, double Limit, int& First, int& Last)
 {
@@ -50,6 +52,22 @@ bool Solve(double X0, double Scale, double Low, double High, double& From, doubl
     From = std::min(A, B);
     To = std::max(A, B);
     return true;
+}
+
+template <typename TSpans> int MinRow(const TSpans& Spans)
+{
+    int Row = Spans.front().Row;
+    for (const auto& Span : Spans)
+        Row = std::min(Row, Span.Row);
+    return Row;
+}
+
+template <typename TSpans> int MaxRow(const TSpans& Spans)
+{
+    int Row = Spans.front().Row;
+    for (const auto& Span : Spans)
+        Row = std::max(Row, Span.Row);
+    return Row;
 }
 
 } // namespace
@@ -129,25 +147,37 @@ void TDamageSpans::SortByRow()
                       [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
 }
 
-// Runs that overlap or touch become one, as the region's rows need them; rows alike become one band.
-void TDamageSpans::MergeRows()
+// Rows taken Height at a time, each band the union of its rows' runs: runs that overlap or touch become
+// one, as the region needs them, and the band keeps only the rows that have any. Bands alike and
+// adjacent become one.
+void TDamageSpans::MergeRows(int Height)
 {
     FRects.clear();
     size_t BandFirst = 0; // the rects of the band being grown
-    int BandTop = -1;
-    for (int Row = 0; Row < FSurface.height(); ++Row) {
+    bool Growing = false;
+    for (int Top = 0; Top < FSurface.height(); Top += Height) {
+        const int End = std::min(Top + Height, FSurface.height());
+        const int First = FRowStart[size_t(Top)], Last = FRowStart[size_t(End)];
+        if (First == Last) {
+            Growing = false;
+            continue;
+        }
+        FBand.assign(FSorted.begin() + First, FSorted.begin() + Last);
+        if (Height > 1)
+            std::sort(FBand.begin(), FBand.end(),
+                      [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+        const int BandTop = MinRow(FBand);
+        const int BandBottom = MaxRow(FBand);
         const size_t RowFirst = FRects.size();
-        for (int I = FRowStart[size_t(Row)]; I < FRowStart[size_t(Row) + 1]; ++I) {
-            const TSpan& Span = FSorted[size_t(I)];
+        for (const TSpan& Span : FBand) {
             if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1)
                 FRects.back().setRight(std::max(FRects.back().right(), Span.Right - 1));
             else
-                FRects.push_back(QRect(Span.Left, Row, Span.Right - Span.Left, 1));
+                FRects.push_back(QRect(Span.Left, BandTop, Span.Right - Span.Left, BandBottom - BandTop + 1));
         }
         const size_t Count = FRects.size() - RowFirst;
         const bool SameAsBand =
-            BandTop >= 0 && Count > 0 && Count == RowFirst - BandFirst &&
-            FRects[BandFirst].bottom() == Row - 1 &&
+            Growing && Count == RowFirst - BandFirst && FRects[BandFirst].bottom() == BandTop - 1 &&
             std::equal(FRects.begin() + long(RowFirst), FRects.end(), FRects.begin() + long(BandFirst),
                        [](const QRect& A, const QRect& B) {
                            return A.left() == B.left() && A.right() == B.right();
@@ -155,11 +185,11 @@ void TDamageSpans::MergeRows()
         if (SameAsBand) {
             FRects.resize(RowFirst);
             for (size_t I = BandFirst; I < RowFirst; ++I)
-                FRects[I].setBottom(Row);
-        } else if (Count > 0) {
+                FRects[I].setBottom(BandBottom);
+        } else {
             BandFirst = RowFirst;
-            BandTop = Row;
         }
+        Growing = BandBottom == End - 1;
     }
 }
 
@@ -168,7 +198,13 @@ QRegion TDamageSpans::Region()
     if (FSpans.empty() || FSurface.isEmpty())
         return {};
     SortByRow();
-    MergeRows();
+    // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond a
+    // few dozen, rows are taken together, a little more area for far fewer rects.
+    for (int Height = 1;; Height *= 2) {
+        MergeRows(Height);
+        if (FRects.size() <= MostRects || Height >= FSurface.height())
+            break;
+    }
     QRegion Result;
     Result.setRects(FRects.data(), int(FRects.size()));
     return Result;

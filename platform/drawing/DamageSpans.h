@@ -31,11 +31,12 @@ private:
     };
     void AddSpan(int Row, double Left, double Right);
     void SortByRow();
-    void MergeRows();
+    void MergeRows(int Height);
 
     QSize FSurface;
     std::vector<TSpan> FSpans;
     std::vector<TSpan> FSorted;
+    std::vector<TSpan> FBand;
     std::vector<int> FRowStart;
     std::vector<QRect> FRects;
 };

@@ -29,7 +29,10 @@ const QPen& PenOf(ARGB Color, float Width)
     thread_local QPen Pen = QPenOf(Color, Width);
     if (Pen.color().rgba() != Color)
         Pen.setColor(QColor::fromRgba(Color));
-    if (Pen.widthF() != qreal(Width))
+    // Qt's setter refuses a negative width, which its constructor takes as given.
+    if (Pen.widthF() != qreal(Width) && Width < 0)
+        Pen = QPenOf(Color, Width);
+    else if (Pen.widthF() != qreal(Width))
         Pen.setWidthF(Width);
     return Pen;
 }
