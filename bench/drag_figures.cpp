@@ -511,7 +511,7 @@ void Report(TSummary& Summary, const TSizeFigures& Default, const TSizeFigures& 
 // in its far corners, then the steady rounds; for the program and then for the Qt peer.
 struct TSpreadFigures
 {
-    TSizeFigures Ours, Peer;
+    TSizeFigures Ours, Peer, Floor;
 };
 
 TSizeFigures SpreadRounds(const std::string& Program, const std::string& RuntimeDir, int Width, int Height,
@@ -563,6 +563,10 @@ void ReportSpread(TSummary& Summary, const TSpreadFigures& Spread, double Defaul
     Summary.Add("spread_peer_drag_painted_per_sent_" + Size, Spread.Peer.Figure(Spread.Peer.PaintedPerSent));
     Summary.Add("spread_peer_drag_lag_p50_ms_" + Size, Spread.Peer.Figure(Spread.Peer.LagP50));
     Summary.Add("spread_peer_drag_lag_p99_ms_" + Size, Spread.Peer.Figure(Spread.Peer.LagP99));
+    Summary.Add("spread_floor_drag_painted_per_sent_" + Size,
+                Spread.Floor.Figure(Spread.Floor.PaintedPerSent));
+    Summary.Add("spread_floor_drag_lag_p50_ms_" + Size, Spread.Floor.Figure(Spread.Floor.LagP50));
+    Summary.Add("spread_floor_drag_lag_p99_ms_" + Size, Spread.Floor.Figure(Spread.Floor.LagP99));
 }
 
 } // namespace
@@ -573,6 +577,7 @@ int main(int argc, char** argv)
     const std::string Program = Argument(argc, argv, "--program");
     const std::string RuntimeDir = Argument(argc, argv, "--runtime-dir");
     const std::string Peer = Argument(argc, argv, "--peer");
+    const std::string Floor = Argument(argc, argv, "--floor");
     TSummary Summary(Argument(argc, argv, "--summary"));
     TSizeFigures Default, Large;
     Default.Name = "364x337";
@@ -629,7 +634,8 @@ int main(int argc, char** argv)
     const double DefaultP50 = Default.Figure(Default.LagP50);
     for (const auto& [Width, Height] : {std::pair{ScreenWidth, ScreenHeight}, std::pair{7680, 4320}}) {
         const TSpreadFigures Spread{SpreadRounds(Program, RuntimeDir, Width, Height, "closed-curve"),
-                                    SpreadRounds(Peer, RuntimeDir, Width, Height, "Qt peer")};
+                                    SpreadRounds(Peer, RuntimeDir, Width, Height, "Qt peer"),
+                                    SpreadRounds(Floor, RuntimeDir, Width, Height, "xcb floor")};
         ReportSpread(Summary, Spread, DefaultP50, Default.Name);
     }
     return 0;
