@@ -200,10 +200,13 @@ QRegion TDamageSpans::Region()
     SortByRow();
     // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond a
     // few dozen, rows are taken together, a little more area for far fewer rects.
-    for (int Height = 1;; Height *= 2) {
+    // Taken together, rows cut the count about in proportion: the first guess is nearly always the last.
+    MergeRows(1);
+    for (int Height = 1; FRects.size() > MostRects && Height < FSurface.height();) {
+        while (size_t(Height) * MostRects < FRects.size())
+            Height *= 2;
         MergeRows(Height);
-        if (FRects.size() <= MostRects || Height >= FSurface.height())
-            break;
+        Height *= 2;
     }
     QRegion Result;
     Result.setRects(FRects.data(), int(FRects.size()));
