@@ -12,8 +12,11 @@ bool CentresWithin(double Low, double High, double Limit, int& First, int& Last)
 {
     if (!(Low <= High) || High < 0 || Low > Limit)
         return false;
-    First = int(std::ceil(std::max(Low, 0.0)));
-    Last = int(std::floor(std::min(High, Limit)));
+    // Both ends lie within [0, Limit] here, where truncation is floor: no call into the maths library.
+    const double From = std::max(Low, 0.0), To = std::min(High, Limit);
+    First = int(From);
+    First += First < From;
+    Last = int(To);
     return First <= Last;
 }
 
@@ -39,16 +42,16 @@ void UniteChord(TInterval& Row, TPointD Centre, double Radius, double Y)
     Row.Unite(Centre.X - Half, Centre.X + Half);
 }
 
-// The x range [Low, High] where Low <= (X - X0) * Scale <= High; all of them where Scale is 0 and the
-// bounds hold anyway.
-bool Solve(double X0, double Scale, double Low, double High, double& From, double& To)
+// The x range [Low, High] where Low <= (X - X0) * Scale <= High, given 1 / Scale; all of them where Scale
+// is 0 and the bounds hold anyway.
+bool Solve(double X0, double Scale, double Inverse, double Low, double High, double& From, double& To)
 {
     if (Scale == 0) {
         From = -INFINITY;
         To = INFINITY;
         return Low <= 0 && 0 <= High;
     }
-    const double A = X0 + Low / Scale, B = X0 + High / Scale;
+    const double A = X0 + Low * Inverse, B = X0 + High * Inverse;
     From = std::min(A, B);
     To = std::max(A, B);
     return true;
@@ -108,17 +111,18 @@ void TDamageSpans::AddCapsule(TPointD A, TPointD B, double Radius)
     if (std::max(A.X, B.X) + Radius < 0 || std::min(A.X, B.X) - Radius > FSurface.width() - 1)
         return;
     const double DX = B.X - A.X, DY = B.Y - A.Y;
-    const double Length = std::sqrt(DX * DX + DY * DY);
+    const double Length2 = DX * DX + DY * DY, Across = Radius * std::sqrt(Length2);
+    const double InverseDX = DX != 0 ? 1 / DX : 0, InverseDY = DY != 0 ? 1 / DY : 0;
     for (int Row = First; Row <= Last; ++Row) {
         TInterval Run;
         UniteChord(Run, A, Radius, Row);
         UniteChord(Run, B, Radius, Row);
-        if (Length > 0) {
-            // Along the line: 0 <= (P - A)·D <= Length²; across it: |(P - A)×D| <= Radius·Length.
-            const double Along = (Row - A.Y) * DY, Across = (Row - A.Y) * DX;
+        if (Length2 > 0) {
+            // Along the line: 0 <= (P - A)·D <= |D|²; across it: |(P - A)×D| <= Radius·|D|.
+            const double AlongHere = (Row - A.Y) * DY, AcrossHere = (Row - A.Y) * DX;
             double AlongFrom, AlongTo, AcrossFrom, AcrossTo;
-            if (Solve(A.X, DX, -Along, Length * Length - Along, AlongFrom, AlongTo) &&
-                Solve(A.X, DY, Across - Radius * Length, Across + Radius * Length, AcrossFrom, AcrossTo))
+            if (Solve(A.X, DX, InverseDX, -AlongHere, Length2 - AlongHere, AlongFrom, AlongTo) &&
+                Solve(A.X, DY, InverseDY, AcrossHere - Across, AcrossHere + Across, AcrossFrom, AcrossTo))
                 Run.Unite(std::max(AlongFrom, AcrossFrom), std::min(AlongTo, AcrossTo));
         }
         AddSpan(Row, Run.Low, Run.High);
@@ -200,9 +204,16 @@ QRegion TDamageSpans::Region()
     SortByRow();
     // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond a
     // few dozen, rows are taken together, a little more area for far fewer rects.
-    // Taken together, rows cut the count about in proportion: the first guess is nearly always the last.
-    MergeRows(1);
-    for (int Height = 1; FRects.size() > MostRects && Height < FSurface.height();) {
+    // Each row with runs gives a rect at least, and rows taken together cut the count about in proportion:
+    // the first guess is nearly always the last.
+    size_t Rows = 0;
+    for (int Row = 0; Row < FSurface.height(); ++Row)
+        Rows += FRowStart[size_t(Row) + 1] > FRowStart[size_t(Row)];
+    int Height = 1;
+    while (size_t(Height) * MostRects < Rows)
+        Height *= 2;
+    MergeRows(Height);
+    while (FRects.size() > MostRects && Height < FSurface.height()) {
         while (size_t(Height) * MostRects < FRects.size())
             Height *= 2;
         MergeRows(Height);

@@ -89,7 +89,8 @@ double DistanceToLine(TPointD P, TPointD A, TPointD B)
 {
     const double DX = B.X - A.X, DY = B.Y - A.Y, Length2 = DX * DX + DY * DY;
     const double T = Length2 > 0 ? std::clamp(((P.X - A.X) * DX + (P.Y - A.Y) * DY) / Length2, 0.0, 1.0) : 0;
-    return std::hypot(P.X - (A.X + T * DX), P.Y - (A.Y + T * DY));
+    const double X = P.X - (A.X + T * DX), Y = P.Y - (A.Y + T * DY);
+    return std::sqrt(X * X + Y * Y);
 }
 
 bool ReachesSurface(const TBoxD& Box, double By, QSize Surface)
