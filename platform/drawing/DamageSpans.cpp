@@ -145,10 +145,21 @@ void TDamageSpans::SortByRow()
     for (int Row = Rows; Row > 0; --Row)
         FRowStart[size_t(Row)] = FRowStart[size_t(Row) - 1];
     FRowStart[0] = 0;
-    for (int Row = 0; Row < Rows; ++Row)
-        if (FRowStart[size_t(Row) + 1] - FRowStart[size_t(Row)] > 1)
-            std::sort(FSorted.begin() + FRowStart[size_t(Row)], FSorted.begin() + FRowStart[size_t(Row) + 1],
-                      [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+    // Sorted, each row's runs that overlap or touch become one, in place: the rows' bands take fewer.
+    size_t Kept = 0;
+    for (int Row = 0; Row < Rows; ++Row) {
+        const auto First = FSorted.begin() + FRowStart[size_t(Row)],
+                   Last = FSorted.begin() + FRowStart[size_t(Row) + 1];
+        std::sort(First, Last, [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+        FRowStart[size_t(Row)] = int(Kept);
+        for (auto Span = First; Span != Last; ++Span) {
+            if (Kept > size_t(FRowStart[size_t(Row)]) && Span->Left <= FSorted[Kept - 1].Right)
+                FSorted[Kept - 1].Right = std::max(FSorted[Kept - 1].Right, Span->Right);
+            else
+                FSorted[Kept++] = *Span;
+        }
+    }
+    FRowStart[size_t(Rows)] = int(Kept);
 }
 
 // Rows taken Height at a time, each band the union of its rows' runs: runs that overlap or touch become

@@ -10,7 +10,7 @@
 namespace {
 
 // How far a flattened run may stray from the curve it stands for; the band is that much wider.
-constexpr double Flatness = 0.25;
+constexpr double Flatness = 0.5;
 // Deep enough for a curve across any surface to come down to runs within Flatness of it.
 constexpr int MaxFlatteningDepth = 24;
 // The share of the spare pixel a join's miter may take and still count as no corner: the rest covers the
