@@ -90,7 +90,8 @@ bench: deps
 	@rm -f $(BENCH_DIR)/summary*.txt
 	$(BENCH_ENV) $(BENCH_DIR)/bin/paint_figures \
 	    --summary $(BENCH_DIR)/summary-paint.txt --plot $(BENCH_DIR)/paint-by-size.png
-	$(BENCH_DIR)/bin/drag_figures --program $(BENCH_DIR)/bin/closed-curve \
+	$(BENCH_DIR)/bin/drag_figures --program $(BENCH_DIR)/bin/closed-curve --peer $(BENCH_DIR)/bin/qt_peer \
+	    --floor $(BENCH_DIR)/bin/xcb_floor \
 	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-drag.txt
 	$(BENCH_DIR)/bin/wl_drag_figures --program $(BENCH_DIR)/bin/closed-curve --peer $(BENCH_DIR)/bin/qt_peer \
 	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-wl_drag.txt

@@ -9,6 +9,7 @@
 #include "Summary.h"
 #include "XClient.h"
 #include "XSession.h"
+#include "curve/CurvePoints.h"
 #include "tests/Picture.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ constexpr int MovesPerRound = 1000;
 constexpr int RoundsPerSize = 5;
 constexpr int FloodMoves = 3000;
 constexpr double ShowTimeout = 3.0;
+// How far from the panel's edges the spread drag leaves the other points.
+constexpr int SpreadMargin = 60;
 
 static_assert(FloodMoves < TPath::Count && MovesPerRound < TPath::Count);
 
@@ -287,6 +290,39 @@ public:
 
     TRound Steady(int Moves) { return Drive(Moves, true); }
 
+    // The points other than the held one pressed on where they start and dragged, a step at a time, to
+    // the panel's far corners, so that the curve spans the whole window.
+    bool Spread()
+    {
+        const TRectangle G = Geometry();
+        const int Right = G.Width - Picture::WindowWiderThanPanel - SpreadMargin;
+        const int Bottom = G.Height - Picture::WindowTallerThanPanel - SpreadMargin;
+        const TPixel Corners[] = {{Right, SpreadMargin}, {Right, Bottom}, {SpreadMargin, Bottom}};
+        const TPixel Origin = PanelOrigin();
+        for (int I = 1; I < CurvePointCount; ++I) {
+            const TPixel From{CurveStartPoints[I].X, CurveStartPoints[I].Y}, To = Corners[I - 1];
+            Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, From));
+            Fake(XCB_BUTTON_PRESS, 1, OnScreen(Origin, From));
+            constexpr int Steps = 50;
+            for (int Step = 1; Step <= Steps; ++Step) {
+                const TPixel At{From.X + (To.X - From.X) * Step / Steps,
+                                From.Y + (To.Y - From.Y) * Step / Steps};
+                Fake(XCB_MOTION_NOTIFY, 0, OnScreen(Origin, At));
+                FX.Flush();
+                SleepSeconds(0.002);
+            }
+            Fake(XCB_BUTTON_RELEASE, 1, OnScreen(Origin, To));
+            FX.Flush();
+            SleepSeconds(0.1);
+            const std::vector<uint32_t> Handle = FX.Capture({Origin.X + To.X, Origin.Y + To.Y, 1, 1}).Pixels;
+            if (Handle.empty() || Handle[0] != 0) {
+                std::printf("    point %d did not follow the pointer to (%d, %d)\n", I + 1, To.X, To.Y);
+                return false;
+            }
+        }
+        return true;
+    }
+
     // As many moves as XTest takes, then: does the screen end with the handle where the pointer was let go?
     bool Flood(int Moves)
     {
@@ -471,6 +507,68 @@ void Report(TSummary& Summary, const TSizeFigures& Default, const TSizeFigures& 
     Summary.Add("drag_final_position_painted", FinalPainted ? 1 : 0, {{TBound::Exactly, 1}});
 }
 
+// The spread drag on a screen of its own size: the window as large as the screen, the other three points
+// in its far corners, then the steady rounds; for the program and then for the Qt peer.
+struct TSpreadFigures
+{
+    TSizeFigures Ours, Peer, Floor;
+};
+
+TSizeFigures SpreadRounds(const std::string& Program, const std::string& RuntimeDir, int Width, int Height,
+                          const char* Who)
+{
+    TSizeFigures Figures;
+    Figures.Name = std::to_string(Width) + "x" + std::to_string(Height);
+    TXvfb Server(Width, Height);
+    if (Server.Display().empty() || Program.empty()) {
+        std::printf("  spread %s, %s: %s\n", Figures.Name.c_str(), Who,
+                    Program.empty() ? "no program given" : "Xvfb did not start at this size");
+        Figures.Ok = false;
+        return Figures;
+    }
+    TProcess Process({Program}, QtOnDisplay(Server.Display(), RuntimeDir));
+    TConnection X(Server.Display());
+    xcb_window_t Window = 0;
+    for (double Until = MonotonicNow() + 20; !Window && MonotonicNow() < Until && Process.Running();
+         SleepSeconds(0.02))
+        Window = X.FindWindowOf(Process.Pid());
+    SleepSeconds(0.5);
+    TDrag Drag(Server.Display(), Window);
+    if (!Window || !Drag.Place({0, 0, Width, Height}) || !Drag.Spread()) {
+        std::printf("  spread %s, %s: the window was not spread over the screen\n", Figures.Name.c_str(),
+                    Who);
+        Figures.Ok = false;
+        return Figures;
+    }
+    for (int Round = 1; Round <= RoundsPerSize; ++Round) {
+        const TRound R = Drag.Steady(MovesPerRound);
+        std::printf("  spread %s, %s, round %d: %s; %d sent in %.3f s, %d frames, %d positions seen, lag p50 "
+                    "%.2f ms, p99 %.2f ms\n",
+                    Figures.Name.c_str(), Who, Round, R.Ok ? "ok" : "FAILED", R.Sent, R.SendSeconds, R.Frames,
+                    R.PositionsSeen, Percentile(R.Lags, 0.5) * 1e3, Percentile(R.Lags, 0.99) * 1e3);
+        Figures.Add(R);
+    }
+    return Figures;
+}
+
+void ReportSpread(TSummary& Summary, const TSpreadFigures& Spread, double DefaultP50,
+                  const std::string& Default)
+{
+    const std::string Size = Spread.Ours.Name;
+    Summary.Add("spread_drag_painted_per_sent_" + Size, Spread.Ours.Figure(Spread.Ours.PaintedPerSent),
+                {{TBound::AtLeast, 0.95}});
+    Summary.Add("spread_drag_lag_p50_ms_" + Size, Spread.Ours.Figure(Spread.Ours.LagP50),
+                {{TBound::AtMost, 1.5}, {TBound::AtMost, 1.5 * DefaultP50, "1.5x " + Default}});
+    Summary.Add("spread_drag_lag_p99_ms_" + Size, Spread.Ours.Figure(Spread.Ours.LagP99));
+    Summary.Add("spread_peer_drag_painted_per_sent_" + Size, Spread.Peer.Figure(Spread.Peer.PaintedPerSent));
+    Summary.Add("spread_peer_drag_lag_p50_ms_" + Size, Spread.Peer.Figure(Spread.Peer.LagP50));
+    Summary.Add("spread_peer_drag_lag_p99_ms_" + Size, Spread.Peer.Figure(Spread.Peer.LagP99));
+    Summary.Add("spread_floor_drag_painted_per_sent_" + Size,
+                Spread.Floor.Figure(Spread.Floor.PaintedPerSent));
+    Summary.Add("spread_floor_drag_lag_p50_ms_" + Size, Spread.Floor.Figure(Spread.Floor.LagP50));
+    Summary.Add("spread_floor_drag_lag_p99_ms_" + Size, Spread.Floor.Figure(Spread.Floor.LagP99));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -478,6 +576,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string Program = Argument(argc, argv, "--program");
     const std::string RuntimeDir = Argument(argc, argv, "--runtime-dir");
+    const std::string Peer = Argument(argc, argv, "--peer");
+    const std::string Floor = Argument(argc, argv, "--floor");
     TSummary Summary(Argument(argc, argv, "--summary"));
     TSizeFigures Default, Large;
     Default.Name = "364x337";
@@ -531,5 +631,12 @@ int main(int argc, char** argv)
         FinalPainted = Drag.Place(Place) && Drag.Flood(FloodMoves) && FinalPainted;
     }
     Report(Summary, Default, Large, FinalPainted);
+    const double DefaultP50 = Default.Figure(Default.LagP50);
+    for (const auto& [Width, Height] : {std::pair{ScreenWidth, ScreenHeight}, std::pair{7680, 4320}}) {
+        const TSpreadFigures Spread{SpreadRounds(Program, RuntimeDir, Width, Height, "closed-curve"),
+                                    SpreadRounds(Peer, RuntimeDir, Width, Height, "Qt peer"),
+                                    SpreadRounds(Floor, RuntimeDir, Width, Height, "xcb floor")};
+        ReportSpread(Summary, Spread, DefaultP50, Default.Name);
+    }
     return 0;
 }

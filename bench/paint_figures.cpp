@@ -3,6 +3,7 @@
 // 100 x 100 to 3840 x 2160; and the repaint after one drag move beside that fill.
 
 #include "CommandLine.h"
+#include "DamageFigures.h"
 #include "Interleave.h"
 #include "PanelHost.h"
 #include "Peers.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -239,6 +241,12 @@ int main(int argc, char** argv)
     TPlatform Platform(argc, argv);
     const std::string SummaryPath = Argument(argc, argv, "--summary", "paint-summary.txt");
     const std::string PlotPath = Argument(argc, argv, "--plot", "paint-by-size.png");
+    if (Flag(argc, argv, "--moves-only")) {
+        for (const auto& [Width, Height, Spread] :
+             {std::tuple{354, 292, false}, std::tuple{3840, 2160, true}, std::tuple{7680, 4320, true}})
+            MeasureMoves(Width, Height, Spread);
+        return 0;
+    }
 
     std::vector<TPaintTimes> All;
     for (TSize Size : PlotSizes) {
@@ -247,6 +255,9 @@ int main(int argc, char** argv)
     }
     const double MoveVsFill = MoveRepaintVsFill(LargestPanel);
     MoveRepaintVsFill(DefaultPanel); // for the log: how a move costs at the default size
+    const TDamageFigures StartMoves = MeasureMoves(DefaultPanel.Width, DefaultPanel.Height, false);
+    const TDamageFigures SpreadMoves = MeasureMoves(LargestPanel.Width, LargestPanel.Height, true);
+    const TDamageFigures SpreadMoves8K = MeasureMoves(7680, 4320, true);
     SavePlot(All, PlotPath);
 
     auto TimesAt = [&All](TSize Size) {
@@ -262,5 +273,17 @@ int main(int argc, char** argv)
                 {{TBound::AtMost, 1.0}});
     Summary.Add("paint_vs_fill_" + Largest.Size.Name(), PaintVsFill(Largest), {{TBound::AtMost, 1.1}});
     Summary.Add("move_repaint_vs_fill_" + Largest.Size.Name(), MoveVsFill, {{TBound::AtMost, 0.05}});
+    Summary.Add("spread_painted_px_per_changed_px", SpreadMoves.PaintedPerChanged, {{TBound::AtMost, 3.0}});
+    Summary.Add("spread_painted_px_per_changed_px_7680x4320", SpreadMoves8K.PaintedPerChanged,
+                {{TBound::AtMost, 3.0}});
+    Summary.Add("spread_move_us_3840x2160", SpreadMoves.MoveMicroseconds);
+    Summary.Add("spread_move_us_7680x4320", SpreadMoves8K.MoveMicroseconds);
+    double Allocations = 0, LibraryAllocations = 0;
+    for (const TDamageFigures* F : {&StartMoves, &SpreadMoves, &SpreadMoves8K}) {
+        Allocations = std::max(Allocations, F->OurAllocationsPerMove);
+        LibraryAllocations = std::max(LibraryAllocations, F->LibraryAllocationsPerMove);
+    }
+    Summary.Add("allocations_per_move", Allocations, {{TBound::Exactly, 0}});
+    Summary.Add("allocations_per_move_inside_qt", LibraryAllocations);
     return 0;
 }

@@ -2,6 +2,7 @@
 // suite starts no platform, so the library is down unless a case starts it.
 
 #include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/DisplayList.h"
 #include "platform/drawing/GdiPlus.h"
 
 #include <QImage>
@@ -38,9 +39,8 @@ template <typename T, typename TDelete> TCreated Outcome(GpStatus Status, T* Obj
 
 TCreated CreateGraphics()
 {
-    QImage Image(8, 8, QImage::Format_ARGB32);
-    QPainter Painter(&Image);
-    TDeviceContext DC{&Painter, 8, 8};
+    TDisplayList List(QSize(8, 8));
+    TDeviceContext DC{.Width = 8, .Height = 8, .Recording = &List};
     GpGraphics* Graphics = Unset<GpGraphics>();
     const GpStatus Status = GdipCreateFromHDC(&DC, &Graphics);
     return Outcome(Status, Graphics, GdipDeleteGraphics);

@@ -1,8 +1,8 @@
 // The picture the curve panel paints, checked pixel by pixel against the curve's formula.
 
+#include "ImageContext.h"
 #include "Support.h"
 #include "TestMain.h"
-#include "platform/drawing/DeviceContext.h"
 #include "platform/drawing/DisplayList.h"
 #include "platform/drawing/GdiPlus.h"
 #include "platform/drawing/RectangleOutline.h"
@@ -57,12 +57,11 @@ QImage StrokeThroughDrawingCalls(float Tension)
 {
     QImage Image(PanelWidth, PanelHeight, QImage::Format_ARGB32);
     Image.fill(White);
-    QPainter Painter(&Image);
-    TDeviceContext DC{&Painter, PanelWidth, PanelHeight};
+    TImageContext DC(Image);
     GpGraphics* Graphics = nullptr;
     GpPen* Pen = nullptr;
     GpPath* Path = nullptr;
-    GdipCreateFromHDC(&DC, &Graphics);
+    GdipCreateFromHDC(DC.Handle(), &Graphics);
     GdipCreatePen1(0xFFFF0000, 5.0f, UnitWorld, &Pen);
     GdipCreatePath(FillModeAlternate, &Path);
     GdipAddPathClosedCurve2I(Path, CurvePoints, CurvePointCount, Tension);
@@ -70,6 +69,7 @@ QImage StrokeThroughDrawingCalls(float Tension)
     GdipDeletePath(Path);
     GdipDeletePen(Pen);
     GdipDeleteGraphics(Graphics);
+    DC.Finish();
     return Image;
 }
 
@@ -99,15 +99,15 @@ QImage OutlineThroughDrawingCalls(QRect Rect, float PenWidth)
 {
     QImage Image(60, 60, QImage::Format_ARGB32);
     Image.fill(Grey);
-    QPainter Painter(&Image);
-    TDeviceContext DC{&Painter, Image.width(), Image.height()};
+    TImageContext DC(Image);
     GpGraphics* Graphics = nullptr;
     GpPen* Pen = nullptr;
-    GdipCreateFromHDC(&DC, &Graphics);
+    GdipCreateFromHDC(DC.Handle(), &Graphics);
     GdipCreatePen1(SeeThroughRed, PenWidth, UnitWorld, &Pen);
     GdipDrawRectangleI(Graphics, Pen, Rect.x(), Rect.y(), Rect.width(), Rect.height());
     GdipDeletePen(Pen);
     GdipDeleteGraphics(Graphics);
+    DC.Finish();
     return Image;
 }
 
@@ -445,8 +445,7 @@ private slots:
     {
         QImage Image(20, 20, QImage::Format_ARGB32);
         Image.fill(White);
-        QPainter Painter(&Image);
-        TDeviceContext DC{&Painter, 20, 20};
+        TImageContext DC(Image);
         GpGraphics* Graphics = nullptr;
         QCOMPARE(GdipCreateFromHDC(nullptr, &Graphics), InvalidParameter);
         QVERIFY(!Graphics);
@@ -460,13 +459,13 @@ private slots:
         QCOMPARE(GdipAddPathClosedCurve2I(Path, CurvePoints, 2, 0.5f), InvalidParameter);
         QCOMPARE(GdipDeletePath(Path), Ok);
 
-        QCOMPARE(GdipCreateFromHDC(&DC, &Graphics), Ok);
+        QCOMPARE(GdipCreateFromHDC(DC.Handle(), &Graphics), Ok);
         GpSolidFill* Brush = nullptr;
         QCOMPARE(GdipCreateSolidFill(0xFF000000, &Brush), Ok);
         QCOMPARE(GdipFillRectangleI(Graphics, Brush, 2, 3, 4, 5), Ok);
         QCOMPARE(GdipDeleteBrush(Brush), Ok);
         QCOMPARE(GdipDeleteGraphics(Graphics), Ok);
-        Painter.end();
+        DC.Finish();
         // Integer rectangles are exact: 4 × 5 pixels from (2, 3).
         for (int Y = 0; Y < 20; ++Y)
             for (int X = 0; X < 20; ++X)
@@ -496,16 +495,15 @@ private slots:
         QFETCH(QRect, filled);
         QImage Image(20, 20, QImage::Format_ARGB32);
         Image.fill(White);
-        QPainter Painter(&Image);
-        TDeviceContext DC{&Painter, 20, 20};
+        TImageContext DC(Image);
         GpGraphics* Graphics = nullptr;
         GpSolidFill* Brush = nullptr;
-        QCOMPARE(GdipCreateFromHDC(&DC, &Graphics), Ok);
+        QCOMPARE(GdipCreateFromHDC(DC.Handle(), &Graphics), Ok);
         QCOMPARE(GdipCreateSolidFill(0xFF000000, &Brush), Ok);
         QCOMPARE(GdipFillRectangleI(Graphics, Brush, rect[0], rect[1], rect[2], rect[3]), Ok);
         GdipDeleteBrush(Brush);
         GdipDeleteGraphics(Graphics);
-        Painter.end();
+        DC.Finish();
         for (int Y = 0; Y < 20; ++Y)
             for (int X = 0; X < 20; ++X)
                 QCOMPARE(Image.pixel(X, Y) == Black, filled.contains(X, Y));

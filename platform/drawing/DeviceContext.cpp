@@ -2,17 +2,14 @@
 
 #include "platform/drawing/DisplayList.h"
 
-#include <QPainter>
-
-bool TDeviceContext::Usable() const
-{
-    return Recording || (Painter && Painter->isActive());
-}
-
-void TDeviceContext::Draw(TDrawingCall Call) const
+void TDeviceContext::Draw(const TDrawingCall& Call) const
 {
     if (Recording)
-        Recording->Add(std::move(Call));
-    else if (Painter)
-        ::Draw(*Painter, Call, QSize(Width, Height));
+        Recording->Add(Call);
+}
+
+void TDeviceContext::Stroke(ARGB Color, float PenWidth, std::span<const TFigure> Figures) const
+{
+    if (Recording)
+        Recording->AddStroke(Color, PenWidth, Figures);
 }

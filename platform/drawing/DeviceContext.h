@@ -1,20 +1,21 @@
 #pragma once
-// Inside the layer only: the surface a control paints on during one paint. The drawing calls either go
-// straight to its painter or, while a paint is being recorded, into the list.
+// Inside the layer only: the surface a control paints on during one paint, whose drawing calls are
+// recorded into a list.
 
 #include "platform/Types.h"
 #include "platform/drawing/DrawingCall.h"
 
-class QPainter;
+#include <span>
+
 class TDisplayList;
 
 struct TDeviceContext
 {
-    QPainter* Painter = nullptr;
     int Width = 0;
     int Height = 0;
     TDisplayList* Recording = nullptr;
 
-    bool Usable() const;
-    void Draw(TDrawingCall Call) const;
+    bool Usable() const { return Recording; }
+    void Draw(const TDrawingCall& Call) const;
+    void Stroke(ARGB Color, float PenWidth, std::span<const TFigure> Figures) const;
 };

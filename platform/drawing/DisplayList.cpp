@@ -1,23 +1,95 @@
 #include "platform/drawing/DisplayList.h"
 
+#include "platform/drawing/StrokeDamage.h"
+
 #include <algorithm>
 
-void TDisplayList::Add(TDrawingCall Call)
+void TDisplayList::Reset(QSize Surface)
 {
-    if (Call.Kind == TDrawingCall::Clear)
-        FCalls.clear();
-    FCalls.push_back(std::move(Call));
+    FSurface = Surface;
+    FCount = 0;
+}
+
+TDrawingCall& TDisplayList::NextSlot(TDrawingCall::TKind Kind)
+{
+    if (Kind == TDrawingCall::Clear)
+        FCount = 0;
+    if (FCount == FCalls.size())
+        FCalls.emplace_back();
+    return FCalls[FCount++];
+}
+
+// A slot that held a stroke may take a fill next: the figures it gives up wait among the spares, memory
+// and all, for the next stroke.
+void TDisplayList::SetFigures(TDrawingCall& Slot, std::span<const TFigure> Figures)
+{
+    while (Slot.Figures.size() > Figures.size()) {
+        FSpareFigures.push_back(std::move(Slot.Figures.back()));
+        Slot.Figures.pop_back();
+    }
+    while (Slot.Figures.size() < Figures.size()) {
+        if (FSpareFigures.empty()) {
+            Slot.Figures.emplace_back();
+            continue;
+        }
+        Slot.Figures.push_back(std::move(FSpareFigures.back()));
+        FSpareFigures.pop_back();
+    }
+    for (size_t I = 0; I < Figures.size(); ++I)
+        Slot.Figures[I].assign(Figures[I].begin(), Figures[I].end());
+}
+
+// Assigned field by field, so that the slot's figures keep their memory.
+void TDisplayList::Add(const TDrawingCall& Call)
+{
+    TDrawingCall& Slot = NextSlot(Call.Kind);
+    Slot.Kind = Call.Kind;
+    Slot.Color = Call.Color;
+    Slot.X = Call.X;
+    Slot.Y = Call.Y;
+    Slot.Width = Call.Width;
+    Slot.Height = Call.Height;
+    Slot.PenWidth = Call.PenWidth;
+    SetFigures(Slot, Call.Figures);
+}
+
+void TDisplayList::AddStroke(ARGB Color, float PenWidth, std::span<const TFigure> Figures)
+{
+    TDrawingCall& Slot = NextSlot(TDrawingCall::Stroke);
+    Slot.Kind = TDrawingCall::Stroke;
+    Slot.Color = Color;
+    Slot.X = Slot.Y = Slot.Width = Slot.Height = 0;
+    Slot.PenWidth = PenWidth;
+    SetFigures(Slot, Figures);
 }
 
 // As the handles are drawn, an outline and the fill inside it go as one fill.
 void TDisplayList::Draw(QPainter& Painter) const
 {
-    for (size_t I = 0; I < FCalls.size(); ++I) {
+    for (size_t I = 0; I < FCount; ++I) {
         const std::optional<TDrawingCall> Pair =
-            I + 1 < FCalls.size() ? AsOneFill(FCalls[I], FCalls[I + 1]) : std::nullopt;
+            I + 1 < FCount ? AsOneFill(FCalls[I], FCalls[I + 1]) : std::nullopt;
         ::Draw(Painter, Pair ? *Pair : FCalls[I], FSurface);
         if (Pair)
             ++I;
+    }
+}
+
+// A stroke that changed brings in its band where its pieces changed; any other call the pixels it can
+// touch, in both paints.
+void TDisplayList::AddChange(const TDrawingCall* Now, const TDrawingCall* Then) const
+{
+    if (Now && Then && Now->Kind == TDrawingCall::Stroke && Then->Kind == TDrawingCall::Stroke) {
+        AddStrokeChange(FDamage, *Now, *Then);
+        return;
+    }
+    for (const TDrawingCall* Call : {Now, Then}) {
+        if (!Call)
+            continue;
+        if (Call->Kind == TDrawingCall::Stroke)
+            AddStrokeBand(FDamage, *Call);
+        else
+            FDamage.AddRect(TouchedBounds(*Call, FSurface));
     }
 }
 
@@ -25,19 +97,19 @@ void TDisplayList::Draw(QPainter& Painter) const
 // no differing call can touch goes through both paints alike.
 QRegion TDisplayList::ChangedSince(const TDisplayList& Last) const
 {
+    const auto Whole = [this] { return QRegion(0, 0, FSurface.width(), FSurface.height()); };
     if (FSurface != Last.FSurface)
-        return QRegion(0, 0, FSurface.width(), FSurface.height());
-    QRegion Changed;
-    const size_t Count = std::max(FCalls.size(), Last.FCalls.size());
+        return Whole();
+    FDamage.Begin(FSurface);
+    const size_t Count = std::max(FCount, Last.FCount);
     for (size_t I = 0; I < Count; ++I) {
-        const TDrawingCall* Now = I < FCalls.size() ? &FCalls[I] : nullptr;
-        const TDrawingCall* Then = I < Last.FCalls.size() ? &Last.FCalls[I] : nullptr;
+        const TDrawingCall* Now = At(I);
+        const TDrawingCall* Then = Last.At(I);
         if (Now && Then && *Now == *Then)
             continue;
-        if (Now)
-            Changed += TouchedBounds(*Now, FSurface);
-        if (Then)
-            Changed += TouchedBounds(*Then, FSurface);
+        if ((Now && Now->Kind == TDrawingCall::Clear) || (Then && Then->Kind == TDrawingCall::Clear))
+            return Whole();
+        AddChange(Now, Then);
     }
-    return Changed;
+    return FDamage.Region();
 }

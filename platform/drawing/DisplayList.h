@@ -1,10 +1,12 @@
 #pragma once
 // Inside the layer only: the drawing calls of one paint, in their order, for a surface of one size.
 
+#include "platform/drawing/DamageSpans.h"
 #include "platform/drawing/DrawingCall.h"
 
 #include <QRegion>
 #include <QSize>
+#include <span>
 #include <vector>
 
 class TDisplayList
@@ -14,8 +16,12 @@ public:
 
     QSize Surface() const { return FSurface; }
 
+    // Empties the list for a paint on a surface of this size. The calls' memory stays, so that a paint
+    // like the last one takes none.
+    void Reset(QSize Surface);
     // A clear hides everything drawn before it, so that is dropped.
-    void Add(TDrawingCall Call);
+    void Add(const TDrawingCall& Call);
+    void AddStroke(ARGB Color, float PenWidth, std::span<const TFigure> Figures);
     void Draw(QPainter& Painter) const;
 
     // Where a surface showing Last has to be painted again to show this list: outside it, the two
@@ -23,6 +29,16 @@ public:
     QRegion ChangedSince(const TDisplayList& Last) const;
 
 private:
+    TDrawingCall& NextSlot(TDrawingCall::TKind Kind);
+    void SetFigures(TDrawingCall& Slot, std::span<const TFigure> Figures);
+    const TDrawingCall* At(size_t Index) const { return Index < FCount ? &FCalls[Index] : nullptr; }
+    void AddChange(const TDrawingCall* Now, const TDrawingCall* Then) const;
+
     QSize FSurface;
+    // The first FCount are this paint's; those after them keep their memory for later paints.
     std::vector<TDrawingCall> FCalls;
+    size_t FCount = 0;
+    std::vector<TFigure> FSpareFigures;
+    // Working memory of ChangedSince, kept from one comparison to the next.
+    mutable TDamageSpans FDamage;
 };

@@ -16,10 +16,12 @@ struct GpPen
     float Width;
 };
 
-// Only ever stroked, never filled: the fill mode has nothing to act on.
+// Only ever stroked, never filled: the fill mode has nothing to act on. The first FigureCount figures are
+// the path's; the rest keep their memory for the path's next use.
 struct GpPath
 {
     std::vector<TFigure> Figures;
+    size_t FigureCount = 0;
 };
 
 namespace {
@@ -31,6 +33,59 @@ bool Started()
     return StartCount > 0;
 }
 
+// The panel creates and deletes its graphics, pen, brush and path on every paint: a few deleted objects
+// of each kind are kept and handed out again, so that a paint takes no memory.
+template <typename T> class TFreeList
+{
+public:
+    T* Take()
+    {
+        if (FCount == 0)
+            return new (std::nothrow) T{};
+        return FObjects[--FCount];
+    }
+
+    void Give(T* Object)
+    {
+        if (FCount < Capacity)
+            FObjects[FCount++] = Object;
+        else
+            delete Object;
+    }
+
+private:
+    static constexpr int Capacity = 4;
+    T* FObjects[Capacity] = {};
+    int FCount = 0;
+};
+
+template <typename T> TFreeList<T>& FreeList()
+{
+    static TFreeList<T> List;
+    return List;
+}
+
+void Renew(GpGraphics& Graphics, const TDeviceContext& DC)
+{
+    Graphics.DC = DC;
+}
+
+void Renew(GpPen& Pen, ARGB Color, float Width)
+{
+    Pen = {Color, Width};
+}
+
+void Renew(GpSolidFill& Brush, ARGB Color)
+{
+    Brush.Color = Color;
+}
+
+// A path handed out again starts empty; its figures' memory stays.
+void Renew(GpPath& Path)
+{
+    Path.FigureCount = 0;
+}
+
 template <typename T, typename... Args> GpStatus Create(T** Result, Args&&... Arguments)
 {
     if (!Result)
@@ -38,15 +93,19 @@ template <typename T, typename... Args> GpStatus Create(T** Result, Args&&... Ar
     *Result = nullptr;
     if (!Started())
         return GdiplusNotInitialized;
-    *Result = new (std::nothrow) T{std::forward<Args>(Arguments)...};
-    return *Result ? Ok : OutOfMemory;
+    T* Object = FreeList<T>().Take();
+    if (!Object)
+        return OutOfMemory;
+    Renew(*Object, std::forward<Args>(Arguments)...);
+    *Result = Object;
+    return Ok;
 }
 
 template <typename T> GpStatus Delete(T* Object)
 {
     if (!Object)
         return InvalidParameter;
-    delete Object;
+    FreeList<T>().Give(Object);
     return Ok;
 }
 
@@ -129,7 +188,7 @@ GpStatus GdipDeletePen(GpPen* Pen)
 
 GpStatus GdipCreateSolidFill(ARGB Color, GpSolidFill** Brush)
 {
-    return Create(Brush, GpBrush{Color});
+    return Create(Brush, Color);
 }
 
 GpStatus GdipDeleteBrush(GpBrush* Brush)
@@ -139,14 +198,16 @@ GpStatus GdipDeleteBrush(GpBrush* Brush)
 
 GpStatus GdipCreatePath(GpFillMode, GpPath** Path)
 {
-    return Create(Path, std::vector<TFigure>{});
+    return Create(Path);
 }
 
 GpStatus GdipAddPathClosedCurve2I(GpPath* Path, const GpPoint* Points, int Count, float Tension)
 {
     if (!Path || !Points || Count < 3)
         return InvalidParameter;
-    Path->Figures.push_back(ClosedCardinalSegments(Points, Count, Tension));
+    if (Path->FigureCount == Path->Figures.size())
+        Path->Figures.emplace_back();
+    ClosedCardinalSegments(Points, Count, Tension, Path->Figures[Path->FigureCount++]);
     return Ok;
 }
 
@@ -159,10 +220,7 @@ GpStatus GdipDrawPath(GpGraphics* Graphics, GpPen* Pen, GpPath* Path)
 {
     if (!Usable(Graphics) || !Pen || !Path)
         return InvalidParameter;
-    Graphics->DC.Draw({.Kind = TDrawingCall::Stroke,
-                       .Color = Pen->Color,
-                       .PenWidth = Pen->Width,
-                       .Figures = Path->Figures});
+    Graphics->DC.Stroke(Pen->Color, Pen->Width, std::span(Path->Figures.data(), Path->FigureCount));
     return Ok;
 }
 

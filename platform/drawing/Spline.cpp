@@ -65,8 +65,16 @@ TBoxD ControlBox(const TCubicSegment& S)
 std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Count, float Tension)
 {
     std::vector<TCubicSegment> Segments;
+    ClosedCardinalSegments(Points, Count, Tension, Segments);
+    return Segments;
+}
+
+void ClosedCardinalSegments(const TPoint* Points, int Count, float Tension,
+                            std::vector<TCubicSegment>& Segments)
+{
+    Segments.clear();
     if (!Points || Count < 1)
-        return Segments;
+        return;
     const double Third = static_cast<double>(Tension) / 3;
     auto At = [&](int Index) {
         const TPoint& P = Points[((Index % Count) + Count) % Count];
@@ -78,7 +86,6 @@ std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Coun
         Segments.push_back(
             {From, ControlPoint(From, Third, To, Before), ControlPoint(To, -Third, After, From), To});
     }
-    return Segments;
 }
 
 TPointD ClampToBox(TPointD Point, const TBoxD& Box)

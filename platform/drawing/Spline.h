@@ -21,6 +21,9 @@ struct TCubicSegment
 // Segment i runs from point i to point i + 1 with control points Pi + T/3·(Pi+1 − Pi−1) and
 // Pi+1 − T/3·(Pi+2 − Pi), indices wrapping; the tension is used as given, 0 giving straight segments.
 std::vector<TCubicSegment> ClosedCardinalSegments(const TPoint* Points, int Count, float Tension);
+// The same, written over Segments, whose memory is kept for the next time.
+void ClosedCardinalSegments(const TPoint* Points, int Count, float Tension,
+                            std::vector<TCubicSegment>& Segments);
 
 struct TBoxD
 {

@@ -23,21 +23,30 @@ QPen QPenOf(ARGB Color, float Width)
     return Result;
 }
 
-void StrokePath(QPainter& Painter, const QPainterPath& Path, ARGB Color, float PenWidth)
+// One pen for every stroke: a pen made anew, or given a new colour, takes memory each paint.
+const QPen& PenOf(ARGB Color, float Width)
 {
-    Painter.save();
-    Painter.setRenderHint(QPainter::Antialiasing, false);
-    Painter.translate(PixelCentre, PixelCentre);
-    Painter.strokePath(Path, QPenOf(Color, PenWidth));
-    Painter.restore();
+    thread_local QPen Pen = QPenOf(Color, Width);
+    if (Pen.color().rgba() != Color)
+        Pen.setColor(QColor::fromRgba(Color));
+    // Qt's setter refuses a negative width, which its constructor takes as given.
+    if (Pen.widthF() != qreal(Width) && Width < 0)
+        Pen = QPenOf(Color, Width);
+    else if (Pen.widthF() != qreal(Width))
+        Pen.setWidthF(Width);
+    return Pen;
 }
 
-// The surface, widened by twice as much as a stroke of this pen can reach beyond its line: a part of
-// the figures beyond it, clipped, cannot reach the surface, with the reach again to spare.
-TBoxD VisibleBox(QSize Surface, float PenWidth)
+// The painter's state is put back by hand: saving it would copy it onto the heap on every stroke.
+void StrokePath(QPainter& Painter, const QPainterPath& Path, ARGB Color, float PenWidth)
 {
-    const double Margin = 2 * StrokeReach(PenWidth);
-    return {-Margin, -Margin, Surface.width() + Margin, Surface.height() + Margin};
+    const QTransform Transform = Painter.worldTransform();
+    const bool Antialiased = Painter.testRenderHint(QPainter::Antialiasing);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.translate(PixelCentre, PixelCentre);
+    Painter.strokePath(Path, PenOf(Color, PenWidth));
+    Painter.setWorldTransform(Transform);
+    Painter.setRenderHint(QPainter::Antialiasing, Antialiased);
 }
 
 QPointF ToQPointF(TPointD P)
@@ -45,9 +54,10 @@ QPointF ToQPointF(TPointD P)
     return {P.X, P.Y};
 }
 
-void AppendFigure(QPainterPath& Path, const TFigure& Figure, const TBoxD& Visible, const TBoxD& Reach)
+void AppendFigure(QPainterPath& Path, const TFigure& Figure, const TBoxD& Visible, const TBoxD& Reach,
+                  std::vector<TPathPiece>& Pieces)
 {
-    std::vector<TPathPiece> Pieces;
+    Pieces.clear();
     for (const TCubicSegment& Segment : Figure)
         AppendClippedSegment(Segment, Visible, Reach, Pieces);
     Path.moveTo(ToQPointF(ClampToBox(Figure.front().P0, Reach)));
@@ -70,14 +80,17 @@ void AppendFigure(QPainterPath& Path, const TFigure& Figure, const TBoxD& Visibl
         Path.closeSubpath();
 }
 
-QPainterPath ClippedPath(const std::vector<TFigure>& Figures, const TBoxD& Visible)
+// Built into the same path and pieces every paint, which keep their memory.
+const QPainterPath& ClippedPath(const std::vector<TFigure>& Figures, const TBoxD& Visible)
 {
+    thread_local QPainterPath Path;
+    thread_local std::vector<TPathPiece> Pieces;
     const TBoxD Reach = ReachAround(Visible);
-    QPainterPath Result;
+    Path.clear();
     for (const TFigure& Figure : Figures)
         if (!Figure.empty())
-            AppendFigure(Result, Figure, Visible, Reach);
-    return Result;
+            AppendFigure(Path, Figure, Visible, Reach, Pieces);
+    return Path;
 }
 
 } // namespace
@@ -92,10 +105,17 @@ double StrokeReach(float PenWidth)
     return Width * (QtMiterLimit + 0.5) + 1;
 }
 
+// A part of the figures beyond this box, clipped, cannot reach the surface, with the reach again to spare.
+TBoxD StrokeClipBox(QSize Surface, float PenWidth)
+{
+    const double Margin = 2 * StrokeReach(PenWidth);
+    return {-Margin, -Margin, Surface.width() + Margin, Surface.height() + Margin};
+}
+
 void StrokeFigures(QPainter& Painter, const std::vector<TFigure>& Figures, ARGB Color, float PenWidth,
                    QSize Surface)
 {
-    StrokePath(Painter, ClippedPath(Figures, VisibleBox(Surface, PenWidth)), Color, PenWidth);
+    StrokePath(Painter, ClippedPath(Figures, StrokeClipBox(Surface, PenWidth)), Color, PenWidth);
 }
 
 void StrokeRectangle(QPainter& Painter, int X, int Y, int Width, int Height, ARGB Color, float PenWidth,

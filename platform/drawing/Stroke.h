@@ -11,6 +11,10 @@ class QSize;
 // no number.
 double StrokeReach(float PenWidth);
 
+// The box beyond which the figures are clipped before they reach the painter: the surface, widened by
+// twice as much as a stroke of this pen can reach beyond its line.
+TBoxD StrokeClipBox(QSize Surface, float PenWidth);
+
 // Far-away parts of the figures are clipped first, so that the rasteriser stays exact on the surface.
 void StrokeFigures(QPainter& Painter, const std::vector<TFigure>& Figures, ARGB Color, float PenWidth,
                    QSize Surface);

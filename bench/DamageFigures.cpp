@@ -1,0 +1,188 @@
+#include "DamageFigures.h"
+
+#include "AllocationCounter.h"
+#include "Interleave.h"
+#include "Summary.h"
+#include "curve/CurvePanel.h"
+#include "curve/CurvePoints.h"
+#include "curve/Handles.h"
+#include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/DisplayList.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int Moves = 200;
+constexpr int Rounds = 21;
+constexpr double BatchSeconds = 0.004;
+
+// The panel recorded as its window records it for a repaint, into a list kept from one move to the next.
+class TRecordedPanel : public TMyPanel
+{
+public:
+    using TMyPanel::TMyPanel;
+    void RecordInto(TDisplayList& List, QSize Surface)
+    {
+        List.Reset(Surface);
+        TDeviceContext DC{.Width = Surface.width(), .Height = Surface.height(), .Recording = &List};
+        PaintWindow(&DC);
+    }
+};
+
+long Area(const QRegion& Region)
+{
+    long Sum = 0;
+    for (const QRect& R : Region)
+        Sum += long(R.width()) * R.height();
+    return Sum;
+}
+
+long DifferentPixels(const QImage& A, const QImage& B)
+{
+    long Count = 0;
+    for (int Y = 0; Y < A.height(); ++Y) {
+        const QRgb* RowA = reinterpret_cast<const QRgb*>(A.constScanLine(Y));
+        const QRgb* RowB = reinterpret_cast<const QRgb*>(B.constScanLine(Y));
+        if (std::memcmp(RowA, RowB, size_t(A.width()) * sizeof(QRgb)) == 0)
+            continue;
+        for (int X = 0; X < A.width(); ++X)
+            Count += RowA[X] != RowB[X];
+    }
+    return Count;
+}
+
+// How repaints went before they followed the band: the stroke's whole control box, old and new, and the
+// moved handle's square, old and new.
+QRegion BoxDamage(const TPoint (&Last)[CurvePointCount], float Tension, QSize Surface, int GrabSize)
+{
+    QRegion Result;
+    for (const TPoint* Points : {static_cast<const TPoint*>(Last), static_cast<const TPoint*>(CurvePoints)}) {
+        const TDrawingCall Stroke{.Kind = TDrawingCall::Stroke,
+                                  .Color = 0xFFFF0000,
+                                  .PenWidth = 5,
+                                  .Figures = {ClosedCardinalSegments(Points, CurvePointCount, Tension)}};
+        Result += TouchedBounds(Stroke, Surface);
+        const TRect Handle = HandleOutline(Points[0], GrabSize);
+        Result += QRect(Handle.Left, Handle.Top, Handle.Width(), Handle.Height());
+    }
+    return Result;
+}
+
+// One pixel a move, diagonally out and back, as a slow hand moves.
+struct TDrag
+{
+    TPoint Start;
+    int Step = 0;
+    void Next()
+    {
+        Step = (Step + 1) % 40;
+        const int Offset = Step < 20 ? Step : 40 - Step;
+        CurvePoints[0] = {Start.X + Offset, Start.Y + Offset};
+    }
+};
+
+} // namespace
+
+TDamageFigures MeasureMoves(int Width, int Height, bool Spread)
+{
+    const QSize Surface(Width, Height);
+    TDamageFigures Result;
+    Result.Name =
+        std::string(Spread ? "spread " : "start ") + std::to_string(Width) + "x" + std::to_string(Height);
+    std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
+    if (Spread) {
+        CurvePoints[1] = {Width - 50, 50};
+        CurvePoints[2] = {Width - 50, Height - 50};
+        CurvePoints[3] = {50, Height - 50};
+    }
+    TRecordedPanel Panel(nullptr);
+    Panel.SetCurveTension(0.5f); // as the window's spin box starts
+    TDrag Drag{CurvePoints[0]};
+    TDisplayList Last(Surface), Now(Surface);
+    Panel.RecordInto(Last, Surface);
+    QImage Shown(Surface, QImage::Format_ARGB32_Premultiplied),
+        Full(Surface, QImage::Format_ARGB32_Premultiplied),
+        LastFull(Surface, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter Painter(&Shown);
+        Last.Draw(Painter);
+    }
+    LastFull = Shown.copy();
+    auto Repaint = [&](const QRegion& Changed) {
+        QPainter Painter(&Shown);
+        Painter.setClipRegion(Changed);
+        Now.Draw(Painter);
+    };
+    auto Move = [&] {
+        Drag.Next();
+        Panel.RecordInto(Now, Surface);
+        Repaint(Now.ChangedSince(Last));
+        std::swap(Now, Last);
+    };
+
+    // What a repaint paints against what differs, each frame checked against a full paint.
+    long Painted = 0, Changed = 0, BoxPainted = 0;
+    bool Exact = true;
+    for (int I = 0; I < Moves; ++I) {
+        TPoint Before[CurvePointCount];
+        std::copy(std::begin(CurvePoints), std::end(CurvePoints), Before);
+        Drag.Next();
+        Panel.RecordInto(Now, Surface);
+        const QRegion Region = Now.ChangedSince(Last);
+        Repaint(Region);
+        {
+            QPainter Painter(&Full);
+            Now.Draw(Painter);
+        }
+        Exact = Exact && DifferentPixels(Shown, Full) == 0;
+        Painted += Area(Region);
+        BoxPainted += Area(BoxDamage(Before, Panel.CurveTension(), Surface, Panel.GrabSize()));
+        Changed += DifferentPixels(LastFull, Full);
+        std::swap(LastFull, Full);
+        std::swap(Now, Last);
+    }
+    Result.PaintedPerMove = double(Painted) / Moves;
+    Result.ChangedPerMove = double(Changed) / Moves;
+    Result.BoxPaintedPerMove = double(BoxPainted) / Moves;
+    Result.PaintedPerChanged = Exact && Changed > 0 ? double(Painted) / double(Changed) : NAN;
+    if (!Exact)
+        std::printf("%s: a repaint did not give a full paint's picture\n", Result.Name.c_str());
+
+    // A steady drag: the lists, the path and the drawing objects are warm.
+    for (int I = 0; I < 50; ++I)
+        Move();
+    AllocationCounter::Start();
+    for (int I = 0; I < Moves; ++I)
+        Move();
+    const AllocationCounter::TCounts Counts = AllocationCounter::Stop();
+    Result.OurAllocationsPerMove = double(Counts.Ours) / Moves;
+    Result.LibraryAllocationsPerMove = double(Counts.Libraries) / Moves;
+    std::printf("%-16s allocations a move: ours %.2f, in libraries %.2f:\n", Result.Name.c_str(),
+                Result.OurAllocationsPerMove, Result.LibraryAllocationsPerMove);
+    AllocationCounter::PrintLibraryCallers(stdout, Moves);
+
+    // Time a move takes, repainting the band or, as before, the boxes.
+    auto BoxMove = [&] {
+        TPoint Before[CurvePointCount];
+        std::copy(std::begin(CurvePoints), std::end(CurvePoints), Before);
+        Drag.Next();
+        Panel.RecordInto(Now, Surface);
+        Repaint(BoxDamage(Before, Panel.CurveTension(), Surface, Panel.GrabSize()));
+        std::swap(Now, Last);
+    };
+    const auto PerRound = TimeInterleaved({{"band", Move}, {"box", BoxMove}}, Rounds, BatchSeconds);
+    Result.MoveMicroseconds = Median(PerRound[0]) * 1e6;
+    Result.BoxMoveMicroseconds = Median(PerRound[1]) * 1e6;
+    std::printf("%-16s a move paints %.0f px (box: %.0f), %.0f differ: %.2f painted a changed pixel; "
+                "%.1f us a move (box: %.1f us)\n",
+                Result.Name.c_str(), Result.PaintedPerMove, Result.BoxPaintedPerMove, Result.ChangedPerMove,
+                Result.PaintedPerChanged, Result.MoveMicroseconds, Result.BoxMoveMicroseconds);
+    std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
+    return Result;
+}

@@ -1,0 +1,236 @@
+#include "platform/drawing/DamageSpans.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr size_t MostRects = 48;
+
+// Pixel centres lie on integer coordinates: the first and last centre within [Low, High].
+bool CentresWithin(double Low, double High, double Limit, int& First, int& Last)
+{
+    if (!(Low <= High) || High < 0 || Low > Limit)
+        return false;
+    // Both ends lie within [0, Limit] here, where truncation is floor: no call into the maths library.
+    const double From = std::max(Low, 0.0), To = std::min(High, Limit);
+    First = int(From);
+    First += First < From;
+    Last = int(To);
+    return First <= Last;
+}
+
+struct TInterval
+{
+    double Low = INFINITY;
+    double High = -INFINITY;
+    void Unite(double L, double H)
+    {
+        if (L > H)
+            return;
+        Low = std::min(Low, L);
+        High = std::max(High, H);
+    }
+};
+
+void UniteChord(TInterval& Row, TPointD Centre, double Radius, double Y)
+{
+    const double DY = Y - Centre.Y;
+    if (std::abs(DY) > Radius)
+        return;
+    const double Half = std::sqrt(Radius * Radius - DY * DY);
+    Row.Unite(Centre.X - Half, Centre.X + Half);
+}
+
+// The x range [Low, High] where Low <= (X - X0) * Scale <= High, given 1 / Scale; all of them where Scale
+// is 0 and the bounds hold anyway.
+bool Solve(double X0, double Scale, double Inverse, double Low, double High, double& From, double& To)
+{
+    if (Scale == 0) {
+        From = -INFINITY;
+        To = INFINITY;
+        return Low <= 0 && 0 <= High;
+    }
+    const double A = X0 + Low * Inverse, B = X0 + High * Inverse;
+    From = std::min(A, B);
+    To = std::max(A, B);
+    return true;
+}
+
+template <typename TSpans> int MinRow(const TSpans& Spans)
+{
+    int Row = Spans.front().Row;
+    for (const auto& Span : Spans)
+        Row = std::min(Row, Span.Row);
+    return Row;
+}
+
+template <typename TSpans> int MaxRow(const TSpans& Spans)
+{
+    int Row = Spans.front().Row;
+    for (const auto& Span : Spans)
+        Row = std::max(Row, Span.Row);
+    return Row;
+}
+
+} // namespace
+
+void TDamageSpans::Begin(QSize Surface)
+{
+    FSurface = Surface;
+    FSpans.clear();
+}
+
+void TDamageSpans::AddSpan(int Row, double Left, double Right)
+{
+    int First = 0, Last = 0;
+    if (CentresWithin(Left, Right, FSurface.width() - 1, First, Last))
+        FSpans.push_back({Row, First, Last + 1});
+}
+
+void TDamageSpans::AddRect(const QRect& Rect)
+{
+    const QRect Cut = Rect & QRect(QPoint(0, 0), FSurface);
+    for (int Row = Cut.top(); Row <= Cut.bottom(); ++Row)
+        FSpans.push_back({Row, Cut.left(), Cut.right() + 1});
+}
+
+void TDamageSpans::AddDisk(TPointD Centre, double Radius)
+{
+    AddCapsule(Centre, Centre, Radius);
+}
+
+// Row by row, the capsule is the two end disks and the band between them, each cut by the row's line; the
+// capsule is convex, so their cuts together make one run.
+void TDamageSpans::AddCapsule(TPointD A, TPointD B, double Radius)
+{
+    int First = 0, Last = 0;
+    if (!CentresWithin(std::min(A.Y, B.Y) - Radius, std::max(A.Y, B.Y) + Radius, FSurface.height() - 1, First,
+                       Last))
+        return;
+    if (std::max(A.X, B.X) + Radius < 0 || std::min(A.X, B.X) - Radius > FSurface.width() - 1)
+        return;
+    const double DX = B.X - A.X, DY = B.Y - A.Y;
+    const double Length2 = DX * DX + DY * DY, Across = Radius * std::sqrt(Length2);
+    const double InverseDX = DX != 0 ? 1 / DX : 0, InverseDY = DY != 0 ? 1 / DY : 0;
+    for (int Row = First; Row <= Last; ++Row) {
+        TInterval Run;
+        UniteChord(Run, A, Radius, Row);
+        UniteChord(Run, B, Radius, Row);
+        if (Length2 > 0) {
+            // Along the line: 0 <= (P - A)·D <= |D|²; across it: |(P - A)×D| <= Radius·|D|.
+            const double AlongHere = (Row - A.Y) * DY, AcrossHere = (Row - A.Y) * DX;
+            double AlongFrom, AlongTo, AcrossFrom, AcrossTo;
+            if (Solve(A.X, DX, InverseDX, -AlongHere, Length2 - AlongHere, AlongFrom, AlongTo) &&
+                Solve(A.X, DY, InverseDY, AcrossHere - Across, AcrossHere + Across, AcrossFrom, AcrossTo))
+                Run.Unite(std::max(AlongFrom, AcrossFrom), std::min(AlongTo, AcrossTo));
+        }
+        AddSpan(Row, Run.Low, Run.High);
+    }
+}
+
+// A counting sort by row, then by column within each row: no comparison across rows.
+void TDamageSpans::SortByRow()
+{
+    const int Rows = FSurface.height();
+    FRowStart.assign(size_t(Rows) + 1, 0);
+    for (const TSpan& Span : FSpans)
+        ++FRowStart[size_t(Span.Row) + 1];
+    for (int Row = 0; Row < Rows; ++Row)
+        FRowStart[size_t(Row) + 1] += FRowStart[size_t(Row)];
+    FSorted.resize(FSpans.size());
+    for (const TSpan& Span : FSpans)
+        FSorted[size_t(FRowStart[size_t(Span.Row)]++)] = Span;
+    // Each row's start moved on to the next row's: shift them back.
+    for (int Row = Rows; Row > 0; --Row)
+        FRowStart[size_t(Row)] = FRowStart[size_t(Row) - 1];
+    FRowStart[0] = 0;
+    // Sorted, each row's runs that overlap or touch become one, in place: the rows' bands take fewer.
+    size_t Kept = 0;
+    for (int Row = 0; Row < Rows; ++Row) {
+        const auto First = FSorted.begin() + FRowStart[size_t(Row)],
+                   Last = FSorted.begin() + FRowStart[size_t(Row) + 1];
+        std::sort(First, Last, [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+        FRowStart[size_t(Row)] = int(Kept);
+        for (auto Span = First; Span != Last; ++Span) {
+            if (Kept > size_t(FRowStart[size_t(Row)]) && Span->Left <= FSorted[Kept - 1].Right)
+                FSorted[Kept - 1].Right = std::max(FSorted[Kept - 1].Right, Span->Right);
+            else
+                FSorted[Kept++] = *Span;
+        }
+    }
+    FRowStart[size_t(Rows)] = int(Kept);
+}
+
+// Rows taken Height at a time, each band the union of its rows' runs: runs that overlap or touch become
+// one, as the region needs them, and the band keeps only the rows that have any. Bands alike and
+// adjacent become one.
+void TDamageSpans::MergeRows(int Height)
+{
+    FRects.clear();
+    size_t BandFirst = 0; // the rects of the band being grown
+    bool Growing = false;
+    for (int Top = 0; Top < FSurface.height(); Top += Height) {
+        const int End = std::min(Top + Height, FSurface.height());
+        const int First = FRowStart[size_t(Top)], Last = FRowStart[size_t(End)];
+        if (First == Last) {
+            Growing = false;
+            continue;
+        }
+        FBand.assign(FSorted.begin() + First, FSorted.begin() + Last);
+        if (Height > 1)
+            std::sort(FBand.begin(), FBand.end(),
+                      [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+        const int BandTop = MinRow(FBand);
+        const int BandBottom = MaxRow(FBand);
+        const size_t RowFirst = FRects.size();
+        for (const TSpan& Span : FBand) {
+            if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1)
+                FRects.back().setRight(std::max(FRects.back().right(), Span.Right - 1));
+            else
+                FRects.push_back(QRect(Span.Left, BandTop, Span.Right - Span.Left, BandBottom - BandTop + 1));
+        }
+        const size_t Count = FRects.size() - RowFirst;
+        const bool SameAsBand =
+            Growing && Count == RowFirst - BandFirst && FRects[BandFirst].bottom() == BandTop - 1 &&
+            std::equal(FRects.begin() + long(RowFirst), FRects.end(), FRects.begin() + long(BandFirst),
+                       [](const QRect& A, const QRect& B) {
+                           return A.left() == B.left() && A.right() == B.right();
+                       });
+        if (SameAsBand) {
+            FRects.resize(RowFirst);
+            for (size_t I = BandFirst; I < RowFirst; ++I)
+                FRects[I].setBottom(BandBottom);
+        } else {
+            BandFirst = RowFirst;
+        }
+        Growing = BandBottom == End - 1;
+    }
+}
+
+QRegion TDamageSpans::Region()
+{
+    if (FSpans.empty() || FSurface.isEmpty())
+        return {};
+    SortByRow();
+    // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond a
+    // few dozen, rows are taken together, a little more area for far fewer rects.
+    // Each row with runs gives a rect at least, and rows taken together cut the count about in proportion:
+    // the first guess is nearly always the last.
+    size_t Rows = 0;
+    for (int Row = 0; Row < FSurface.height(); ++Row)
+        Rows += FRowStart[size_t(Row) + 1] > FRowStart[size_t(Row)];
+    int Height = 1;
+    while (size_t(Height) * MostRects < Rows)
+        Height *= 2;
+    MergeRows(Height);
+    while (FRects.size() > MostRects && Height < FSurface.height()) {
+        while (size_t(Height) * MostRects < FRects.size())
+            Height *= 2;
+        MergeRows(Height);
+        Height *= 2;
+    }
+    QRegion Result;
+    Result.setRects(FRects.data(), int(FRects.size()));
+    return Result;
+}

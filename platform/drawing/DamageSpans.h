@@ -1,0 +1,42 @@
+#pragma once
+// Inside the layer only: where a repaint has to go, gathered as runs of pixels along rows and handed out
+// as one region. Many small pieces of damage along a curve cost their rows, never the union of boxes
+// that a region built piece by piece would rebuild each time.
+
+#include "platform/drawing/Spline.h"
+
+#include <QRegion>
+#include <QSize>
+#include <vector>
+
+class TDamageSpans
+{
+public:
+    // Forgets what was gathered; the storage stays for the next repaint.
+    void Begin(QSize Surface);
+    QSize Surface() const { return FSurface; }
+    void AddRect(const QRect& Rect);
+    // The pixels whose centres lie within Radius of the line from A to B.
+    void AddCapsule(TPointD A, TPointD B, double Radius);
+    void AddDisk(TPointD Centre, double Radius);
+    // Everything gathered since Begin, cut to the surface.
+    QRegion Region();
+
+private:
+    struct TSpan
+    {
+        int Row;
+        int Left;  // the first pixel
+        int Right; // one past the last
+    };
+    void AddSpan(int Row, double Left, double Right);
+    void SortByRow();
+    void MergeRows(int Height);
+
+    QSize FSurface;
+    std::vector<TSpan> FSpans;
+    std::vector<TSpan> FSorted;
+    std::vector<TSpan> FBand;
+    std::vector<int> FRowStart;
+    std::vector<QRect> FRects;
+};

@@ -1,0 +1,229 @@
+// A repaint brings in only what differs from the last paint: the screen, after the last picture and a
+// repaint cut to what the display list says changed, holds exactly what a full paint gives, pixel for
+// pixel, after every move of random drags (seeded, so that a failure comes back the same) over curves
+// of every shape.
+
+#include "Support.h"
+#include "TestMain.h"
+#include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/DisplayList.h"
+
+#include <QPainter>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+
+using namespace Support;
+
+namespace {
+
+// The curve panel, recorded as the window records it for each repaint.
+class TRecordedPanel : public TMyPanel
+{
+public:
+    using TMyPanel::TMyPanel;
+
+    void RecordInto(TDisplayList& List, QSize Surface)
+    {
+        List.Reset(Surface);
+        TDeviceContext DC{.Width = Surface.width(), .Height = Surface.height(), .Recording = &List};
+        PaintWindow(&DC);
+    }
+};
+
+// Where the points go: each move picks a point and a place for it.
+enum TShape
+{
+    Spread,       // three points in far corners, the fourth dragged across
+    Anywhere,     // points anywhere, so that the curve loops and crosses itself
+    NearStraight, // points all but on one line, going back and forth: sharp corners at tension 0
+    Coincident,   // points dropped onto each other
+    Start         // the points the program starts with, dragged a little
+};
+
+struct TMoves
+{
+    std::mt19937 Random;
+    QSize Panel;
+    TShape Shape;
+
+    int Coordinate(int Limit) { return std::uniform_int_distribution<int>(0, Limit - 1)(Random); }
+    int Near(int Value, int By, int Limit)
+    {
+        return std::clamp(Value + std::uniform_int_distribution<int>(-By, By)(Random), 0, Limit - 1);
+    }
+    TPoint AnyPoint() { return {Coordinate(Panel.width()), Coordinate(Panel.height())}; }
+    TPoint OnTheLine()
+    {
+        const int X = Coordinate(Panel.width());
+        return {X, std::clamp(Panel.height() / 2 + (X % 3) - 1, 0, Panel.height() - 1)};
+    }
+
+    void Begin(TPoint* Points)
+    {
+        const int W = Panel.width(), H = Panel.height();
+        switch (Shape) {
+        case Spread: {
+            const TPoint Corners[] = {{Near(W / 20, W / 40, W), Near(H / 20, H / 40, H)},
+                                      {Near(W * 19 / 20, W / 40, W), Near(H / 20, H / 40, H)},
+                                      {Near(W * 19 / 20, W / 40, W), Near(H * 19 / 20, H / 40, H)},
+                                      {Near(W / 20, W / 40, W), Near(H * 19 / 20, H / 40, H)}};
+            std::copy(std::begin(Corners), std::end(Corners), Points);
+            break;
+        }
+        case NearStraight:
+            for (int I = 0; I < CurvePointCount; ++I)
+                Points[I] = OnTheLine();
+            break;
+        case Start:
+            std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), Points);
+            break;
+        default:
+            for (int I = 0; I < CurvePointCount; ++I)
+                Points[I] = AnyPoint();
+        }
+    }
+
+    // Mostly small steps, as a hand drags, and now and then a jump.
+    void Move(TPoint* Points)
+    {
+        const int Held = Shape == Spread || Shape == Start ? 0 : Coordinate(CurvePointCount);
+        TPoint& P = Points[Held];
+        const bool Jump = Coordinate(8) == 0;
+        switch (Shape) {
+        case NearStraight:
+            P = Jump ? OnTheLine() : TPoint{Near(P.X, 3, Panel.width()), P.Y};
+            break;
+        case Coincident:
+            P = Points[(Held + 1 + Coordinate(CurvePointCount - 1)) % CurvePointCount];
+            if (Jump)
+                P = AnyPoint();
+            break;
+        default:
+            P = Jump ? AnyPoint() : TPoint{Near(P.X, 3, Panel.width()), Near(P.Y, 3, Panel.height())};
+        }
+    }
+};
+
+QString FirstDifference(const QImage& Shown, const QImage& Full)
+{
+    for (int Y = 0; Y < Full.height(); ++Y) {
+        const QRgb* A = reinterpret_cast<const QRgb*>(Shown.constScanLine(Y));
+        const QRgb* B = reinterpret_cast<const QRgb*>(Full.constScanLine(Y));
+        if (std::memcmp(A, B, size_t(Full.width()) * sizeof(QRgb)) == 0)
+            continue;
+        for (int X = 0; X < Full.width(); ++X)
+            if (A[X] != B[X])
+                return QString("at (%1, %2): %3 where a full paint has %4")
+                    .arg(X)
+                    .arg(Y)
+                    .arg(A[X], 8, 16)
+                    .arg(B[X], 8, 16);
+    }
+    return {};
+}
+
+QString Where(const TPoint* Points, float Tension)
+{
+    QString Text = QString("tension %1, points").arg(double(Tension));
+    for (int I = 0; I < CurvePointCount; ++I)
+        Text += QString(" (%1, %2)").arg(Points[I].X).arg(Points[I].Y);
+    return Text;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TShape)
+
+class TestDamage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ResetCurvePoints(); }
+    void cleanup() { ResetCurvePoints(); }
+
+    void everyFrameIsAFullPaint_data()
+    {
+        QTest::addColumn<QSize>("panel");
+        QTest::addColumn<TShape>("shape");
+        QTest::addColumn<QList<float>>("tensions"); // taken in turn, a few moves each
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<int>("seed");
+        const float Huge = float(2147483647 / 100.0);
+        const QSize Default(354, 292), Large(3840, 2160), Largest(7680, 4320);
+        const QList<float> Usual{0.5f, 0.0f, 2.5f, -1.0f};
+
+        QTest::newRow("the start shape, 354 x 292") << Default << Start << QList<float>{0.5f} << 60 << 1;
+        QTest::newRow("the start shape, every tension")
+            << Default << Start << QList<float>{0.5f, 0.0f, 2.5f, -0.5f, Huge, 1e30f} << 60 << 2;
+        QTest::newRow("spread over 3840 x 2160") << Large << Spread << Usual << 40 << 3;
+        QTest::newRow("spread over 3840 x 2160, huge tensions")
+            << Large << Spread << QList<float>{Huge, 0.5f, -Huge, 50.0f} << 24 << 4;
+        QTest::newRow("spread over 7680 x 4320") << Largest << Spread << QList<float>{0.5f, 0.0f} << 10 << 5;
+        QTest::newRow("loops and crossings")
+            << Default << Anywhere << QList<float>{2.5f, 0.5f, -2.5f} << 90 << 6;
+        QTest::newRow("loops and crossings, 3840 x 2160") << Large << Anywhere << Usual << 24 << 7;
+        QTest::newRow("near-straight, sharp corners") << Default << NearStraight << Usual << 90 << 8;
+        QTest::newRow("near-straight, 3840 x 2160")
+            << Large << NearStraight << QList<float>{0.0f, 0.5f} << 24 << 9;
+        QTest::newRow("coincident points") << Default << Coincident << Usual << 90 << 10;
+        QTest::newRow("coincident points, 3840 x 2160")
+            << Large << Coincident << QList<float>{0.0f, 2.5f} << 20 << 11;
+    }
+
+    void everyFrameIsAFullPaint()
+    {
+        QFETCH(QSize, panel);
+        QFETCH(TShape, shape);
+        QFETCH(QList<float>, tensions);
+        QFETCH(int, moves);
+        QFETCH(int, seed);
+        TRecordedPanel Panel(nullptr);
+        TMoves Moves{std::mt19937(unsigned(seed)), panel, shape};
+        Moves.Begin(CurvePoints);
+        TDisplayList Last(panel), Now(panel);
+        Panel.SetCurveTension(tensions.front());
+        Panel.RecordInto(Last, panel);
+        QImage Shown(panel, QImage::Format_ARGB32_Premultiplied),
+            Full(panel, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter Painter(&Shown);
+            Last.Draw(Painter);
+        }
+        qint64 Repainted = 0;
+        for (int Move = 1; Move <= moves; ++Move) {
+            const float Tension = tensions[qsizetype(Move * tensions.size() / (moves + 1))];
+            Panel.SetCurveTension(Tension);
+            Moves.Move(CurvePoints);
+            Panel.RecordInto(Now, panel);
+            const QRegion Changed = Now.ChangedSince(Last);
+            {
+                QPainter Painter(&Shown);
+                Painter.setClipRegion(Changed);
+                Now.Draw(Painter);
+            }
+            Full.fill(0xFF00FF00);
+            {
+                QPainter Painter(&Full);
+                Now.Draw(Painter);
+            }
+            const QString Difference = FirstDifference(Shown, Full);
+            QVERIFY2(
+                Difference.isEmpty(),
+                qPrintable(
+                    QString("move %1 (%2): %3").arg(Move).arg(Where(CurvePoints, Tension)).arg(Difference)));
+            for (const QRect& R : Changed)
+                Repainted += qint64(R.width()) * R.height();
+            std::swap(Now, Last);
+        }
+        // A repaint that always took the whole panel would pass the comparison and miss the point.
+        QVERIFY2(Repainted < qint64(moves) * panel.width() * panel.height() / 2,
+                 qPrintable(QString("%1 pixels repainted a move").arg(Repainted / moves)));
+    }
+};
+
+CLOSED_CURVE_TEST_MAIN(TestDamage)
+#include "tst_damage.moc"
