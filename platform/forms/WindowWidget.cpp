@@ -42,8 +42,8 @@ TWindowWidget::TWindowWidget(Qt::WindowFlags Flags) : QWidget(nullptr, Flags)
 
 void TWindowWidget::Record(TDisplayList& List)
 {
-    // RESET: until the list can be emptied in place, keeping its storage.
-    List = TDisplayList(size());
+    // The painter hands back the list it recorded into before: its storage is used again.
+    List.Reset(size());
     TDeviceContext DC{.Width = width(), .Height = height(), .Recording = &List};
     PaintControl(&DC);
     Announcer().Painted(*this);
