@@ -2,6 +2,7 @@
 
 #include "platform/drawing/GdiPlus.h"
 #include "platform/forms/NoDisplay.h"
+#include "platform/forms/StartAndEnd.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,12 +10,8 @@
 #include <QFont>
 #include <QIcon>
 #include <QWidget>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <iostream>
-#include <langinfo.h>
 #include <utility>
 #include <vector>
 
@@ -62,15 +59,6 @@ void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QStrin
     std::_Exit(1);
 }
 
-// Qt's texts are UTF-8 whatever the locale says, and so are the window's title and the program's
-// captions. Where the locale's characters are something else, the X11 title that older window managers
-// show (WM_NAME) would be converted from the wrong encoding and come out garbled.
-void KeepCharactersUtf8()
-{
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
 {
     Asked = AskedDisplay(argc, argv);
@@ -93,24 +81,6 @@ void GiveWindowsTheProgramIcon()
     for (const QFileInfo& File : QDir(QStringLiteral(":/program-icon")).entryInfoList())
         CompiledIn.addFile(File.filePath());
     QApplication::setWindowIcon(QIcon::fromTheme(QCoreApplication::applicationName(), CompiledIn));
-}
-
-// Qt 6.4's Wayland platform can hang for ever while it closes its connection: its reading thread may be
-// told to stop just after the main thread prepared a read on its behalf, so that read never ends, and the
-// thread that reads frame events waits for it without end. Nothing the program holds needs the
-// connection closed in order (the compositor lets go of a client's objects when the client goes), so
-// there the program ends once its forms are gone, and leaves the toolkit up.
-bool ClosingTheToolkitCanHang()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// No destructor runs and no atexit handler, only what was registered with at_quick_exit.
-[[noreturn]] void EndWithTheToolkitUp()
-{
-    std::cout.flush();
-    std::fflush(nullptr);
-    std::quick_exit(0);
 }
 
 } // namespace
@@ -149,6 +119,5 @@ TPlatform::~TPlatform()
     delete Application;
     Application = nullptr;
     GdiplusShutdown(FState->GdiplusToken);
-    if (ClosingTheToolkitCanHang())
-        EndWithTheToolkitUp();
+    EndNowWhereClosingTheToolkitCanHang();
 }
