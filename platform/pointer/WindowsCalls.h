@@ -14,5 +14,5 @@ struct TScreenEdges
 // ClipCursor: the pointer held inside Edges, or free where none are given; true when the system agreed.
 bool SystemClipCursor(const TScreenEdges* Edges);
 
-// GetWindowRect of a native window, Qt's WId of it.
+// GetWindowRect: a native window's rectangle on the screen, the window given by Qt's WId of it.
 bool SystemWindowRect(uintptr_t Window, TScreenEdges& Edges);
