@@ -1,7 +1,6 @@
 // X11: RandR can change the root window's size (xrandr --fb) without changing any of the screens Qt
 // reports.
 #include "platform/forms/SystemDesktopSize.h"
-
 #include "platform/forms/X11Connection.h"
 
 #include <QAbstractNativeEventFilter>

@@ -95,10 +95,14 @@ private slots:
         QTest::addColumn<QString>("Typed");
         QTest::addColumn<QString>("Key");
         QTest::addColumn<QString>("Stepped");
-        QTest::newRow("Up from 300") << "300" << "Up" << "250";
-        QTest::newRow("Down from -50") << "-50" << "Down" << "0";
-        QTest::newRow("Up from 120") << "120" << "Up" << "121";
-        QTest::newRow("Page Down from 120") << "120" << "Next" << "110";
+        QTest::newRow("Up from 300") << QStringLiteral("300") << QStringLiteral("Up")
+                                     << QStringLiteral("250");
+        QTest::newRow("Down from -50")
+            << QStringLiteral("-50") << QStringLiteral("Down") << QStringLiteral("0");
+        QTest::newRow("Up from 120") << QStringLiteral("120") << QStringLiteral("Up")
+                                     << QStringLiteral("121");
+        QTest::newRow("Page Down from 120")
+            << QStringLiteral("120") << QStringLiteral("Next") << QStringLiteral("110");
     }
 
     void stepsFollowTheSpinBoxRules()
