@@ -141,3 +141,32 @@ package: package-deps $(BUILD_DIR)/build.ninja
 screenshot: deps build
 	@./tools/install-deps imagemagick
 	tests/e2e/with-xvfb packaging/take-screenshot $(BUILD_DIR)/bin/closed-curve packaging/screenshot.png
+
+# Windows: `make windows` cross-builds Qt for 64-bit Windows from Debian's source package (once: it is
+# kept in ~/.cache/closed-curve, see tools/build-qt-windows), then with it the program,
+# $(WINDOWS_DIR)/bin/closed-curve.exe, and its installer, $(WINDOWS_DIR)/closed-curve-VERSION-windows-x86_64.exe.
+# `make test` runs both under Wine in an Xvfb server of its own.
+WINDOWS_DIR      ?= build-windows
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev icoutils nsis
+WINE_PACKAGES    := wine64 wine fonts-wine fonts-ipafont-gothic xvfb xdotool
+DEBIAN_PACKAGES  += $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
+
+.PHONY: windows windows-deps
+windows-deps:
+	@./tools/install-deps $(WINDOWS_PACKAGES)
+
+# A folder configured for another build of Qt starts afresh: CMake reads a toolchain only once.
+windows: windows-deps
+	tools/build-qt-windows --jobs $(JOBS) >/dev/null
+	@qt=$$(tools/build-qt-windows --prefix); grep -qsF "$$qt/" $(WINDOWS_DIR)/CMakeCache.txt || rm -rf $(WINDOWS_DIR)
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOSED_CURVE_WERROR=$(WERROR) \
+	    -DCMAKE_TOOLCHAIN_FILE=$$(tools/build-qt-windows --prefix)/lib/cmake/Qt6/qt.toolchain.cmake \
+	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/cmake/MingwW64.cmake \
+	    -DCLOSED_CURVE_TESTS=OFF -DCLOSED_CURVE_PACKAGE=OFF
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cd $(WINDOWS_DIR) && cpack -G NSIS
+
+# `make test` makes the Windows build too, and runs its suites under Wine with the rest: the plain build
+# folder registers them once it knows where that build is.
+test: windows
+test: CONFIGURE += -DCLOSED_CURVE_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_DIR)

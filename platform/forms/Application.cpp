@@ -3,7 +3,7 @@
 #include "platform/drawing/GdiPlus.h"
 #include "platform/forms/Accessible.h"
 #include "platform/forms/NoDisplay.h"
-#include "platform/forms/WaylandDecorations.h"
+#include "platform/forms/StartAndEnd.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -15,14 +15,8 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <langinfo.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <utility>
 #include <vector>
 
@@ -70,15 +64,6 @@ void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QStrin
     std::_Exit(1);
 }
 
-// Qt's texts are UTF-8 whatever the locale says, and so are the window's title and the program's
-// captions. Where the locale's characters are something else, the X11 title that older window managers
-// show (WM_NAME) would be converted from the wrong encoding and come out garbled.
-void KeepCharactersUtf8()
-{
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
 {
     Asked = AskedDisplay(argc, argv);
@@ -105,15 +90,6 @@ void GiveWindowsTheProgramIcon()
         CompiledIn.addPixmap(QPixmap::fromImage(Reader.read()));
     }
     QApplication::setWindowIcon(QIcon::fromTheme(QCoreApplication::applicationName(), CompiledIn));
-}
-
-// What starting up allocated and let go of (the toolkit's settings, the icon theme's index, decoded
-// pictures) goes back to the system instead of staying with the program for as long as it runs.
-void ReturnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 // Looking the icon up in the theme and decoding the pictures takes longer than the first frame itself,
@@ -149,23 +125,6 @@ private:
     }
 };
 
-// Qt 6.4's Wayland platform can hang for ever while it closes its connection: its reading thread may be
-// told to stop just after the main thread prepared a read on its behalf, so that read never ends, and the
-// thread that reads frame events waits for it without end. Nothing the program holds needs the
-// connection closed in order (the compositor lets go of a client's objects when the client goes), so
-// there the program ends once its forms are gone, and leaves the toolkit up.
-bool ClosingTheToolkitCanHang()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// No destructor runs and no atexit handler, only what was registered with at_quick_exit.
-[[noreturn]] void EndWithTheToolkitUp()
-{
-    std::fflush(nullptr);
-    std::quick_exit(0);
-}
-
 } // namespace
 
 void TApplication::Run()
@@ -187,7 +146,7 @@ struct TPlatform::TState
 TPlatform::TPlatform(int& argc, char** argv) : FState(std::make_unique<TState>())
 {
     KeepDevicePixels();
-    LeaveWindowFramesToTheCompositor(AskedDisplay(argc, argv).Platform);
+    PrepareTheWindowingSystem(AskedDisplay(argc, argv).Platform);
     FState->Toolkit = StartToolkit(argc, argv);
     InstallAccessibleControls();
     KeepCharactersUtf8();
@@ -204,6 +163,5 @@ TPlatform::~TPlatform()
     delete Application;
     Application = nullptr;
     GdiplusShutdown(FState->GdiplusToken);
-    if (ClosingTheToolkitCanHang())
-        EndWithTheToolkitUp();
+    EndNowWhereClosingTheToolkitCanHang();
 }

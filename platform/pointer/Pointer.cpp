@@ -1,11 +1,10 @@
 #include "platform/pointer/Pointer.h"
 
-#include "platform/pointer/Confinement.h"
 #include "platform/pointer/Measured.h"
+#include "platform/pointer/SystemConfinement.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -22,32 +21,6 @@ QWidget* ControlOf(const TRect& Rect)
         return Measured.Widget;
     const int64_t X = (int64_t{Rect.Left} + Rect.Right) / 2, Y = (int64_t{Rect.Top} + Rect.Bottom) / 2;
     return QApplication::topLevelAt(QPoint(Saturated(X), Saturated(Y)));
-}
-
-struct TConfinement
-{
-    bool (*Confine)(QWindow* Window, const TRect& Rect);
-    void (*Follow)(const TRect& Rect);
-    void (*Reassert)();
-    void (*Release)();
-};
-
-// The windowing system Qt runs on; elsewhere (offscreen, say) nothing holds the pointer.
-const TConfinement& Confinement()
-{
-    static const TConfinement None{[](QWindow*, const TRect&) { return false; }, [](const TRect&) {}, [] {},
-                                   [] {}};
-    static const TConfinement X11{X11Confinement::Confine, X11Confinement::Follow, X11Confinement::Reassert,
-                                  X11Confinement::Release};
-    // The compositor holds a granted confinement whatever other clients do.
-    static const TConfinement Wayland{WaylandConfinement::Confine, WaylandConfinement::Follow, [] {},
-                                      WaylandConfinement::Release};
-    const QString Platform = QGuiApplication::platformName();
-    if (Platform == QLatin1String("xcb"))
-        return X11;
-    if (Platform.startsWith(QLatin1String("wayland")))
-        return Wayland;
-    return None;
 }
 
 // While the pointer is held, the confinement follows the control when it or its window moves or changes
