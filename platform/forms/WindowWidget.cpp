@@ -1,5 +1,6 @@
 #include "platform/drawing/DeviceContext.h"
 #include "platform/forms/Accessible.h"
+#include "platform/forms/WaylandGlobals.h"
 #include "platform/forms/Widgets.h"
 
 #include <QMouseEvent>
@@ -139,6 +140,10 @@ void TWindowWidget::hideEvent(QHideEvent*)
 bool TWindowWidget::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowDeactivate)
+        LoseCapture();
+    // A Wayland compositor takes the pointer away from a window during a press only when it has ended
+    // the press itself (as sway does when it reconfigures an output): no release comes after.
+    else if (Event->type() == QEvent::Leave && QtWaylandDisplay())
         LoseCapture();
     else if (Event->type() == QEvent::WindowActivate && isWindow() && Control())
         Activated();

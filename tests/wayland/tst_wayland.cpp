@@ -586,6 +586,67 @@ private slots:
         QCOMPARE(Program.exitCode(), 0);
     }
 
+    // Sway moves the pointer off every window when it reconfigures its outputs: the program hears the
+    // pointer leave, and neither the release nor the confinement's end. The drag ends there, as when
+    // the mouse is lost, and the pointer is free with the button up: pushed on from the panel's edge it
+    // leaves the window, and from the panel's middle its first move reaches the program. (Before any
+    // second seat is made: a reload that removes one ends every Qt client in sway 1.7.)
+    void aReconfiguredOutputDuringADragFreesThePointer_data()
+    {
+        QTest::addColumn<QStringList>("Change");
+        QTest::addColumn<QStringList>("Undo");
+        QTest::addColumn<bool>("AtTheEdge");
+
+        const QStringList Reload{"reload"}, Mode{"output", "HEADLESS-1", "resolution", "1024x768"},
+            Turn{"output", "HEADLESS-1", "transform", "90"},
+            Back{"output", "HEADLESS-1", "resolution", "1280x800", "transform", "normal"};
+        QTest::newRow("reload, at the edge") << Reload << QStringList() << true;
+        QTest::newRow("reload, in the middle") << Reload << QStringList() << false;
+        QTest::newRow("mode, at the edge") << Mode << Back << true;
+        QTest::newRow("mode, in the middle") << Mode << Back << false;
+        QTest::newRow("transform, at the edge") << Turn << Back << true;
+    }
+
+    void aReconfiguredOutputDuringADragFreesThePointer()
+    {
+        QFETCH(QStringList, Change);
+        QFETCH(QStringList, Undo);
+        QFETCH(bool, AtTheEdge);
+
+        QVERIFY(Start());
+        QVERIFY(Grab({250, 150}));
+        const std::optional<QPointF> Held =
+            PointerAfter([&] { Seat.MoveBy(AtTheEdge ? 300 : -80, AtTheEdge ? 0 : -5); });
+        QVERIFY2(Held && Floor(*Held) == PanelOrigin + (AtTheEdge ? QPoint(353, 150) : QPoint(170, 145)),
+                 qPrintable(Text(Held)));
+
+        const qsizetype BeforeChange = Traffic.Mark();
+        Sway(Change);
+        QVERIFY(WaitForMessage(BeforeChange, false, "wl_pointer", "leave"));
+        QVERIFY(WaitForMessage(BeforeChange, true, "zwp_confined_pointer_v1", "destroy"));
+        Release(BTN_LEFT);
+        if (!Undo.isEmpty())
+            Sway(Undo);
+        QVERIFY(WaitFor([this] { return OutputSize() == StartOutput && Seat.FitOutput(StartOutput); }));
+
+        if (AtTheEdge) {
+            Seat.MoveBy(1000, 0);
+            const std::optional<QPointF> Outside = Seat.PointerOutside();
+            QVERIFY2(Outside && Outside->x() >= 1000, qPrintable(Text(Outside)));
+        } else {
+            const qsizetype BeforeMove = Traffic.Mark();
+            Seat.MoveBy(7, 3);
+            QVERIFY(WaitFor([&] {
+                Traffic.Read(Program);
+                return Traffic.Count(BeforeMove, false, "wl_pointer", "motion") +
+                           Traffic.Count(BeforeMove, false, "wl_pointer", "enter") >
+                       0;
+            }));
+        }
+        // The point stayed where the drag left it.
+        QTRY_COMPARE(Panel().pixel(AtTheEdge ? QPoint(353, 150) : QPoint(170, 145)), Black);
+    }
+
     // Where the compositor does not confine the pointer, the pointer leaves the panel and the point
     // stays on its edge all the same.
     void withoutConfinementThePointStaysOnThePanel()
