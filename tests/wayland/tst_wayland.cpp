@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
 #include <linux/input-event-codes.h>
 #include <utility>
 
@@ -780,6 +781,48 @@ private slots:
         const qsizetype BeforeUp = Traffic.Mark();
         Second.Button(BTN_LEFT, false);
         QVERIFY(WaitForMessage(BeforeUp, true, "zwp_confined_pointer_v1", "destroy"));
+    }
+
+    // Two seats' buttons that reach the program in one read (it is stopped while the compositor sends
+    // them): the press on the handle decides whose pointer is held, whatever the first seat's right
+    // button did in the same read.
+    void twoSeatsInOneReadHoldThePointerThatPressedTheHandle_data()
+    {
+        QTest::addColumn<bool>("FirstPresses"); // else it lets go of the right button it held
+        QTest::newRow("a press on each seat") << true;
+        QTest::newRow("a release on one seat, a press on the other") << false;
+    }
+
+    void twoSeatsInOneReadHoldThePointerThatPressedTheHandle()
+    {
+        QFETCH(bool, FirstPresses);
+        Sway({"seat", "seat1", "fallback", "false"});
+        Sway({"seat", "seat1", "pointer_constraint", "enable"});
+        TVirtualSeat Second;
+        QVERIFY2(Second.Connect("seat1"), "the compositor has no seat1");
+        QVERIFY(Start());
+        Seat.MoveTo(OnOutput({200, 200}));
+        if (!FirstPresses)
+            Press(BTN_RIGHT);
+        Second.MoveTo(OnOutput({150, 50}));
+        const qsizetype Mark = Traffic.Mark();
+        const pid_t Pid = pid_t(Program.processId());
+        ::kill(Pid, SIGSTOP);
+        Second.Button(BTN_LEFT, true);
+        if (FirstPresses)
+            Press(BTN_RIGHT);
+        else
+            Release(BTN_RIGHT);
+        ::kill(Pid, SIGCONT);
+
+        QVERIFY(WaitForMessage(Mark, true, "zwp_pointer_constraints_v1", "confine_pointer"));
+        QTest::qWait(100);
+        Traffic.Read(Program);
+        const QStringList SecondPointers = Traffic.PointersOfSeat(QStringLiteral("seat1"));
+        QVERIFY2(SecondPointers.contains(Traffic.ConfinedPointer(Mark)),
+                 qPrintable(Traffic.ConfinedPointer(Mark) + QStringLiteral(" is no pointer of seat1's")));
+        QCOMPARE(Traffic.Count(Mark, true, "zwp_pointer_constraints_v1", "confine_pointer"), 1);
+        Second.Button(BTN_LEFT, false);
     }
 
     // At 2.00 the first segment's midpoint lies at (250, 50), on the white field at the start tension.
