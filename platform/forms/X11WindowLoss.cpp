@@ -4,17 +4,20 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
-// Qt selects structure events on its windows: the destruction of one comes to the program too.
-class TX11WindowLoss : public QAbstractNativeEventFilter
+// Qt selects structure events on its windows: the destruction of one comes to the program too. Lives
+// as long as the window it watches, and stops watching with it.
+class TX11WindowLoss : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    TX11WindowLoss(QWidget* Window, std::function<void()> Lost) : FWindow(Window), FLost(std::move(Lost)) {}
+    TX11WindowLoss(QWidget* Window, std::function<void()> Lost)
+        : QObject(Window), FWindow(Window), FLost(std::move(Lost))
+    {
+    }
 
     bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override
     {
@@ -25,15 +28,15 @@ public:
             return false;
         const auto* Destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(Event);
         // The program's own end destroys its windows once they are hidden.
-        if (!FWindow || !FWindow->isVisible() || Destroyed->window != xcb_window_t(FWindow->internalWinId()))
+        if (!FWindow->isVisible() || Destroyed->window != xcb_window_t(FWindow->internalWinId()))
             return false;
         qWarning("the window was destroyed by another X client: it is closed");
-        QTimer::singleShot(0, FWindow, FLost);
+        QTimer::singleShot(0, this, FLost);
         return false;
     }
 
 private:
-    QPointer<QWidget> FWindow;
+    QWidget* FWindow;
     std::function<void()> FLost;
 };
 
@@ -43,6 +46,5 @@ void WatchX11WindowLoss(QWidget* Window, std::function<void()> Lost)
 {
     if (!QtX11Connection())
         return;
-    // Lives as long as the program: the watched windows are its few forms.
     QCoreApplication::instance()->installNativeEventFilter(new TX11WindowLoss(Window, std::move(Lost)));
 }
