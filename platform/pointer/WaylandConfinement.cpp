@@ -249,7 +249,9 @@ void Forget()
 
 void Held(void*, zwp_confined_pointer_v1*) {}
 
-// A oneshot confinement that the compositor has lifted never holds again: it goes at once.
+// A oneshot confinement that the compositor has lifted never holds again. Nothing would show were it kept
+// until the release, which the loss of focus that lifts it brings anyway; it goes at once so that a
+// resize in the rest of the drag sends the compositor no region for an object that is done.
 void Lifted(void*, zwp_confined_pointer_v1* Lifted)
 {
     zwp_confined_pointer_v1_destroy(Lifted);
