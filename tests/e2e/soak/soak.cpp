@@ -750,6 +750,8 @@ private:
     void Check()
     {
         // The checks look at the bare screen at its first size.
+        if (FWindowManager)
+            Log("window manager killed for the check");
         StopTheWindowManager();
         if (!FScreenModes.empty())
             RequireStarted(XClient::UseScreenMode(FScreenModes.front()), "xrandr");
