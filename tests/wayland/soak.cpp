@@ -457,7 +457,11 @@ private:
             if (!FSeat.PointerOutside())
                 throw TFailure(std::string("with the button up after a drag during which the output changed, "
                                            "the pointer pushed ") +
-                               (Direction > 0 ? "right" : "left") + " stays in the window");
+                               (Direction > 0 ? "right" : "left") + " stays in the window (the window at " +
+                               Text(FClient.topLeft()).toStdString() + " sized " +
+                               std::to_string(FClient.width()) + "x" + std::to_string(FClient.height()) +
+                               " on an output of " + std::to_string(FOutput.width()) + "x" +
+                               std::to_string(FOutput.height()) + ")");
             ++FPushesOut;
             // Back to where a drag would begin, for the other side.
             FSeat.MoveTo(PanelOnOutput().center());

@@ -2,8 +2,8 @@
 // keyboard of the suite's own and watched from outside: through sway's IPC, its screenshots, and the
 // Wayland messages the program exchanges (libwayland's WAYLAND_DEBUG log on the program's stderr).
 
-#include "RealProgram.h"
 #include "InvisibleCursor.h"
+#include "RealProgram.h"
 #include "VirtualSeat.h"
 
 #include <QCoreApplication>
@@ -416,7 +416,10 @@ private slots:
             Release(BTN_RIGHT);
         Stop();
         Sway({"seat", "seat0", "pointer_constraint", "enable"});
-        if (Output != StartOutput)
+        // A case that failed midway may leave the output turned or scaled.
+        if (OutputSize() != StartOutput)
+            Sway({"output", "HEADLESS-1", "transform", "normal", "scale", "1"});
+        if (Output != StartOutput || OutputSize() != StartOutput)
             QVERIFY(ResizeOutput(StartOutput));
     }
 
@@ -577,13 +580,15 @@ private slots:
         QTest::addColumn<bool>("AtTheEdge");
 
         const QStringList Reload{"reload"}, Mode{"output", "HEADLESS-1", "resolution", "1024x768"},
-            Turn{"output", "HEADLESS-1", "transform", "90"},
-            Back{"output", "HEADLESS-1", "resolution", "1280x800", "transform", "normal"};
+            Turn{"output", "HEADLESS-1", "transform", "90"}, Scale{"output", "HEADLESS-1", "scale", "2"},
+            Back{"output", "HEADLESS-1", "resolution", "1280x800", "transform", "normal", "scale", "1"};
         QTest::newRow("reload, at the edge") << Reload << QStringList() << true;
         QTest::newRow("reload, in the middle") << Reload << QStringList() << false;
         QTest::newRow("mode, at the edge") << Mode << Back << true;
         QTest::newRow("mode, in the middle") << Mode << Back << false;
         QTest::newRow("transform, at the edge") << Turn << Back << true;
+        QTest::newRow("scale, at the edge") << Scale << Back << true;
+        QTest::newRow("scale, in the middle") << Scale << Back << false;
     }
 
     void aReconfiguredOutputDuringADragFreesThePointer()
