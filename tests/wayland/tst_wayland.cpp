@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -84,7 +85,11 @@ public:
     {
         FPending.clear();
         FMessages.clear();
+        FReports.clear();
     }
+
+    // What a sanitizer wrote on the program's standard error, a line each.
+    const QStringList& Reports() const { return FReports; }
 
     qsizetype Mark() const { return FMessages.size(); }
 
@@ -168,6 +173,9 @@ private:
     {
         static const QRegularExpression Pattern(
             QStringLiteral(R"(^\[\s*[\d.]+\]\s+(-> )?([A-Za-z0-9_]+)@(\d+)\.([A-Za-z0-9_]+)\((.*)\)$)"));
+        if (Line.contains(QLatin1String("Sanitizer")) || Line.contains(QLatin1String("runtime error:")) ||
+            Line.contains(QLatin1String("    #")))
+            FReports << Line;
         const QRegularExpressionMatch Match = Pattern.match(Line);
         if (!Match.hasMatch())
             return;
@@ -181,6 +189,7 @@ private:
 
     QByteArray FPending;
     QList<TMessage> FMessages;
+    QStringList FReports;
 };
 
 QPoint Floor(QPointF P)
@@ -631,6 +640,30 @@ private slots:
         QTRY_COMPARE(Panel().pixel(AtTheEdge ? QPoint(353, 150) : QPoint(170, 145)), Black);
     }
 
+    // Many changes of size while a point is held, each with moves: the program follows them all, and
+    // ends cleanly when the window is closed (a sanitizer build checks for leaks then).
+    void manyResizesDuringADragEndCleanly()
+    {
+        QVERIFY(Start());
+        QVERIFY(Grab({50, 150}));
+        // Held in the panel's far corner, the pointer is moved by the compositor whenever the window
+        // shrinks under it.
+        for (int I = 0; I < 150; ++I) {
+            const QSize Size(200 + (I * 37) % 400, 150 + (I * 53) % 350);
+            Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Size.width()), "px",
+                  QString::number(Size.height()), "px"});
+            Seat.MoveBy(3000, 3000);
+            Traffic.Read(Program);
+        }
+        Release(BTN_LEFT);
+        Sway({QStringLiteral("[pid=%1]").arg(Program.processId()), "kill"});
+        QVERIFY(Program.state() == QProcess::NotRunning || Program.waitForFinished(20000));
+        Traffic.Read(Program);
+        QVERIFY2(Traffic.Reports().isEmpty(), qPrintable(Traffic.Reports().join('\n')));
+        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.exitCode(), 0);
+    }
+
     // Where the compositor does not confine the pointer, the pointer leaves the panel and the point
     // stays on its edge all the same.
     void withoutConfinementThePointStaysOnThePanel()
@@ -823,6 +856,77 @@ private slots:
         const QImage At200 = Panel();
         Seat.Tap(KEY_UP);
         QTRY_VERIFY(Panel() != At200);
+    }
+
+    // Where Qt draws the window's frame itself (sway asked for a client-side one), the window's surface
+    // holds the frame too: the pointer is held to the panel where it lies on that surface. Pushed right
+    // and down from the right handle it stops on the panel's last column and row.
+    void aFrameOfTheProgramsOwnHoldsThePointerToThePanel()
+    {
+        Sway({"for_window", "[app_id=\"closed-curve\"]", "border", "csd"});
+        const auto NoLongerClientSide = qScopeGuard([] {
+            Sway({"for_window", "[app_id=\"closed-curve\"]", "border", "normal"});
+        });
+        Traffic.Clear();
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("QT_QPA_PLATFORM", "wayland");
+        Environment.insert("WAYLAND_DEBUG", "client");
+        Environment.insert("XCURSOR_PATH", Cursors.path());
+        Environment.insert("XCURSOR_THEME", "invisible");
+        Environment.remove("QT_WAYLAND_DISABLE_WINDOWDECORATION");
+        Program.setProcessEnvironment(Environment);
+        Program.start(QStringLiteral(CLOSED_CURVE_EXECUTABLE), {});
+        QVERIFY(Program.waitForStarted());
+        // The panel found on the output by its top handle, the first whole black square from the top.
+        QPoint Panel;
+        QVERIFY(WaitFor([&] {
+            if (!Locate())
+                return false;
+            const QImage Window = Screenshot(Client);
+            for (int Y = 0; Y + 11 <= Window.height(); ++Y)
+                for (int X = 0; X + 11 <= Window.width(); ++X) {
+                    bool Square = true;
+                    for (int DY = 0; DY < 11 && Square; ++DY)
+                        for (int DX = 0; DX < 11 && Square; ++DX)
+                            Square = Window.pixel(X + DX, Y + DY) == Black;
+                    if (Square) {
+                        Panel = Client.topLeft() + QPoint(X + 5, Y + 5) - QPoint(150, 50);
+                        return true;
+                    }
+                }
+            return false;
+        }));
+        QTest::qWait(300);
+        // The frame takes its room from the window's size that sway gives: the panel is smaller, and
+        // ends where the window's face begins.
+        const QImage Shown = Screenshot(QRect(Panel, QSize(600, 600)));
+        const auto OnPanel = [&](int X, int Y) {
+            const QRgb Pixel = Shown.pixel(X, Y);
+            return Pixel == White || Pixel == Red || Pixel == Black;
+        };
+        QSize Size(0, 0);
+        while (Size.width() < Shown.width() && OnPanel(Size.width(), 2))
+            Size.rwidth()++;
+        while (Size.height() < Shown.height() && OnPanel(2, Size.height()))
+            Size.rheight()++;
+        QVERIFY2(Size.width() > 260 && Size.height() > 160,
+                 qPrintable(QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height())));
+
+        Seat.MoveTo(Panel + QPoint(250, 150));
+        const qsizetype Mark = Traffic.Mark();
+        Press(BTN_LEFT);
+        QVERIFY(WaitForMessage(Mark, false, "zwp_confined_pointer_v1", "confined"));
+        const std::optional<QPointF> Pressed = Traffic.Pointer(0);
+        QVERIFY(Pressed);
+        const QPoint Frame = Floor(*Pressed) - QPoint(250, 150) - PanelOrigin;
+        QVERIFY2(Frame != QPoint(0, 0), "Qt drew no frame of its own");
+
+        const std::optional<QPointF> Right = PointerAfter([&] { Seat.MoveBy(300, 0); });
+        const QPoint Corner(Size.width() - 1, Size.height() - 1);
+        QVERIFY2(Right && Floor(*Right) - Floor(*Pressed) == QPoint(Corner.x() - 250, 0),
+                 qPrintable(Text(Right)));
+        const std::optional<QPointF> Down = PointerAfter([&] { Seat.MoveBy(0, 300); });
+        QVERIFY2(Down && Floor(*Down) - Floor(*Pressed) == Corner - QPoint(250, 150), qPrintable(Text(Down)));
     }
 
 private:
