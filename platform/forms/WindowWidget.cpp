@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -80,6 +81,7 @@ void TWindowWidget::Press(QMouseEvent* Event)
     if (!FHoldsMouse && Event->buttons() != Event->button())
         grabMouse();
     FHoldsMouse = true;
+    WatchForTheWindowsLeave();
     const auto Button = ToMouseButton(Event->button());
     if (!Button)
         return;
@@ -141,13 +143,31 @@ bool TWindowWidget::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowDeactivate)
         LoseCapture();
-    // A Wayland compositor takes the pointer away from a window during a press only when it has ended
-    // the press itself (as sway does when it reconfigures an output): no release comes after.
-    else if (Event->type() == QEvent::Leave && QtWaylandDisplay())
-        LoseCapture();
     else if (Event->type() == QEvent::WindowActivate && isWindow() && Control())
         Activated();
     return QWidget::event(Event);
+}
+
+// A Wayland compositor takes the pointer away from a window during a press only when it has ended the
+// press itself (as sway does when it reconfigures an output): no release comes after. The window hears
+// the pointer leave, whichever of its widgets Qt then tells (after a press it never saw end, Qt tells
+// another).
+void TWindowWidget::WatchForTheWindowsLeave()
+{
+    QWindow* Window = window()->windowHandle();
+    if (!QtWaylandDisplay() || !Window || Window == FWatchedWindow)
+        return;
+    if (FWatchedWindow)
+        FWatchedWindow->removeEventFilter(this);
+    FWatchedWindow = Window;
+    Window->installEventFilter(this);
+}
+
+bool TWindowWidget::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FWatchedWindow && Event->type() == QEvent::Leave)
+        LoseCapture();
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TWindowWidget::LoseCapture()

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <linux/input-event-codes.h>
@@ -205,7 +206,17 @@ public:
         std::fprintf(Out, "wayland soak: the last actions, oldest first:\n");
         for (const std::string& Line : FRecent)
             std::fprintf(Out, "  %s\n", Line.c_str());
-        std::fprintf(Out, "wayland soak: the program's standard error:\n%s\n", ErrorOutput().constData());
+        // Kept for a look at what went wrong; only its end is shown here.
+        const QString Kept =
+            QDir::tempPath() +
+            QStringLiteral("/closed-curve-wayland-soak-%1.txt").arg(QCoreApplication::applicationPid());
+        QFile::remove(Kept);
+        QFile::copy(FErrorFile, Kept);
+        const QList<QByteArray> Lines = ErrorOutput().split('\n');
+        std::fprintf(Out, "wayland soak: the program's standard error is in %s; its last lines:\n",
+                     qPrintable(Kept));
+        for (qsizetype I = std::max<qsizetype>(0, Lines.size() - 40); I < Lines.size(); ++I)
+            std::fprintf(Out, "%s\n", Lines[I].constData());
     }
 
 private:
@@ -559,12 +570,16 @@ private:
         }
         if (FProgram.state() == QProcess::NotRunning)
             throw TFailure("the program ended: status " + std::to_string(FProgram.exitCode()));
-        Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
-
-        // The window answers: it takes a new size and shows it.
+        // The window answers: it takes a new size and shows it. Sway keeps a floating window's middle
+        // where it was as it changes its size: it is put back in its place after.
         if (!Resize(CheckSize))
             throw TFailure("the window did not take its new size and show it within the patience");
         ++FAnswered;
+        Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
+        if (!WaitFor(
+                [this] { return Locate() && FClient.topLeft().x() < 320 && FClient.topLeft().y() < 200; },
+                FPatience))
+            throw TFailure("the window did not go back to its place");
         CheckPointerIsFree();
 
         const QImage Shown = SettledPanel();

@@ -664,6 +664,32 @@ private slots:
         QCOMPARE(Program.exitCode(), 0);
     }
 
+    // The release of a drag that sway ended never reaches the program, which Qt does not forget: the
+    // next drag's end by sway must free the pointer all the same.
+    void aSecondDragEndedByTheCompositorFreesThePointer()
+    {
+        QVERIFY(Start());
+        QVERIFY(Grab({250, 150}));
+        const qsizetype BeforeFirst = Traffic.Mark();
+        Sway({"reload"});
+        QVERIFY(WaitForMessage(BeforeFirst, true, "zwp_confined_pointer_v1", "destroy"));
+        Release(BTN_LEFT);
+        Seat.MoveTo({1279, 799});
+        QVERIFY(Seat.PointerOutside().has_value());
+
+        QVERIFY(Grab({150, 250}));
+        const std::optional<QPointF> Held = PointerAfter([&] { Seat.MoveBy(0, 300); });
+        QVERIFY2(Held && Floor(*Held) == PanelOrigin + QPoint(150, 291), qPrintable(Text(Held)));
+        const qsizetype BeforeSecond = Traffic.Mark();
+        Sway({"reload"});
+        QVERIFY(WaitForMessage(BeforeSecond, false, "wl_pointer", "leave"));
+        QVERIFY(WaitForMessage(BeforeSecond, true, "zwp_confined_pointer_v1", "destroy"));
+        Release(BTN_LEFT);
+        Seat.MoveBy(0, 1000);
+        const std::optional<QPointF> Outside = Seat.PointerOutside();
+        QVERIFY2(Outside && Outside->y() >= 790, qPrintable(Text(Outside)));
+    }
+
     // Where the compositor does not confine the pointer, the pointer leaves the panel and the point
     // stays on its edge all the same.
     void withoutConfinementThePointStaysOnThePanel()
