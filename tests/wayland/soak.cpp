@@ -570,8 +570,9 @@ private:
         }
         if (FProgram.state() == QProcess::NotRunning)
             throw TFailure("the program ended: status " + std::to_string(FProgram.exitCode()));
-        // The window answers: it takes a new size and shows it. Sway keeps a floating window's middle
-        // where it was as it changes its size: it is put back in its place after.
+        // The window answers: it takes a new size and shows it, wholly on the output. Sway keeps a
+        // floating window's middle where it was as it changes its size: it is put back in its place after.
+        Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
         if (!Resize(CheckSize))
             throw TFailure("the window did not take its new size and show it within the patience");
         ++FAnswered;
