@@ -323,7 +323,18 @@ private:
                             QSize(0, RectOf(FNode.value("deco_rect").toObject()).height());
         Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Size.width()), "px",
               QString::number(Size.height()), "px"});
-        return WaitFor([&] { return Locate() && FClient.size() == Size - Frame && DrawnWhole(); }, FPatience);
+        FWanted = Size - Frame;
+        return WaitFor([&] { return Locate() && FClient.size() == FWanted && DrawnWhole(); }, FPatience);
+    }
+
+    std::string NotResized()
+    {
+        Locate();
+        return "the window did not take its new size and show it within the patience: sway gives it " +
+               std::to_string(FClient.width()) + "x" + std::to_string(FClient.height()) + " at " +
+               Text(FClient.topLeft()).toStdString() + ", asked for " + std::to_string(FWanted.width()) +
+               "x" + std::to_string(FWanted.height()) + ", on an output of " +
+               std::to_string(OutputRect().width()) + "x" + std::to_string(OutputRect().height());
     }
 
     // The window's face in its bottom right corner as in its top left, and the panel's own colours in
@@ -574,7 +585,7 @@ private:
         // floating window's middle where it was as it changes its size: it is put back in its place after.
         Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
         if (!Resize(CheckSize))
-            throw TFailure("the window did not take its new size and show it within the patience");
+            throw TFailure(NotResized());
         ++FAnswered;
         Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
         if (!WaitFor(
@@ -587,7 +598,7 @@ private:
         CheckColours(Shown);
         // A full paint of the same points: the window at another size and back.
         if (!Resize(OtherSize) || !Resize(CheckSize))
-            throw TFailure("the window did not take its new size and show it within the patience");
+            throw TFailure(NotResized());
         const QImage Full = SettledPanel();
         if (Full != Shown) {
             Shown.save(FCursors.path() + QStringLiteral("/../wayland-soak-picture.png"));
@@ -692,6 +703,7 @@ private:
     QProcess FProgram;
     QJsonObject FNode;
     QRect FClient;
+    QSize FWanted;
     std::vector<TSpot> FKnown;
     bool FLeftHeld = false, FDragging = false, FOutputChanged = false, FOutputChangedInDrag = false;
     QRect FOutput{QPoint(0, 0), StartOutput};
