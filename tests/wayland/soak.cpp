@@ -324,7 +324,16 @@ private:
         Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Size.width()), "px",
               QString::number(Size.height()), "px"});
         FWanted = Size - Frame;
-        return WaitFor([&] { return Locate() && FClient.size() == FWanted && DrawnWhole(); }, FPatience);
+        // Only a window wholly on the output can be looked at whole: sway may leave it partly off.
+        return WaitFor(
+            [&] {
+                if (!Locate())
+                    return false;
+                if (!QRect(QPoint(0, 0), StartOutput).contains(FClient))
+                    Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
+                return FClient.size() == FWanted && DrawnWhole();
+            },
+            FPatience);
     }
 
     std::string NotResized()
@@ -573,9 +582,15 @@ private:
         FLeftHeld = false;
         FDragging = false;
         if (FOutputChanged) {
-            Sway({"output", "HEADLESS-1", "resolution", "1280x800", "scale", "1", "transform", "normal"});
-            if (!FSeat.FitOutput(StartOutput))
-                throw TFailure("the output did not come back to its first size");
+            // Asked twice where the observer has not the output's size after the first.
+            const QStringList First{"output", "HEADLESS-1", "resolution", "1280x800",
+                                    "scale",  "1",          "transform",  "normal"};
+            Sway(First);
+            if (!FSeat.FitOutput(StartOutput)) {
+                Sway(First);
+                if (!FSeat.FitOutput(StartOutput))
+                    throw TFailure("the output did not come back to its first size");
+            }
             FOutputChanged = false;
             FOutput = OutputRect();
         }
