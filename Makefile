@@ -72,6 +72,22 @@ fuzz: asan
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(ASAN_DIR) -L fuzz-run --verbose \
 	    --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
+# The X11 soak and then the Wayland soak, each for SOAK_SECONDS (`make test` runs each for 60 s), on the
+# plain build, or on the sanitizer build with SOAK_BUILD=$(ASAN_DIR); SOAK_SEED picks another session.
+SOAK_SECONDS ?= 600
+SOAK_BUILD   ?= $(BUILD_DIR)
+SOAK_ASAN     = $(filter $(ASAN_DIR),$(SOAK_BUILD))
+SOAK_ENV      = SOAK_SECONDS=$(SOAK_SECONDS) SOAK_SANITIZER=$(if $(SOAK_ASAN),1,0) \
+                XDG_RUNTIME_DIR=$(CURDIR)/$(SOAK_BUILD)/runtime \
+                ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1 \
+                LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
+
+.PHONY: soak
+soak: $(if $(SOAK_ASAN),asan,test-build)
+	$(SOAK_ENV) tests/e2e/with-xvfb $(SOAK_BUILD)/bin/soak --program $(SOAK_BUILD)/bin/closed-curve \
+	    --screenshots $(SOAK_BUILD)/screenshots
+	$(SOAK_ENV) tests/wayland/with-sway $(SOAK_BUILD)/bin/wayland_soak --program $(SOAK_BUILD)/bin/closed-curve
+
 # Benchmarks build apart, optimised, so that the test build stays as it is. They need Cairo for the
 # peer, the X extensions that drive the real program and watch its frames, and Xwayland for the
 # program's XWayland row in the Wayland drag (sway comes with the tests' packages).

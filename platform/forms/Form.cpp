@@ -3,6 +3,7 @@
 #include "platform/forms/Conversions.h"
 #include "platform/forms/DesktopSize.h"
 #include "platform/forms/Widgets.h"
+#include "platform/forms/WidgetSystem.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,6 +71,9 @@ void TForm::VisibleChanging(bool Value)
     FShown = true;
     // Its own window first, so that the cap is the size of the desktop that window is on.
     Widget()->winId();
+    // Gone from outside, the window is closed: Qt cannot make it again as it was, and the user could
+    // not reach a program without one.
+    WatchWindowLoss(Widget(), [this] { Widget()->close(); });
     KeepWithinDesktop();
     PlaceOnFirstShow();
     if (!FActiveControl)

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 
-// Which painter a widget gets is the windowing system's choice: see its ScreenPainter file.
+// Which painter a widget gets is the windowing system's choice: see its WidgetSystem file.
 
 bool TScreenPainter::PaintsOnScreen(const QWidget& Widget, QPainter& Painter)
 {

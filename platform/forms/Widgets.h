@@ -4,7 +4,9 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/ScreenPainter.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 // Forwards painting, the mouse, resizing and activation to its control; its pictures reach the screen
@@ -27,11 +29,15 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void Press(QMouseEvent* Event);
     // The hold ends without a release of its own: the control hears that it lost the mouse.
     void LoseCapture();
+    // From the first press on, the pointer leaving the window ends a hold, where that means the
+    // compositor ended the press.
+    void WatchForTheWindowsLeave();
     // Ends Qt's grab of the mouse, which Press takes when another button was already down.
     void ReleaseGrab();
     // The control's paint, as a list of drawing calls, into List.
@@ -40,5 +46,6 @@ private:
     TScreenPainter* Screen();
 
     bool FHoldsMouse = false;
+    QPointer<QWindow> FWatchedWindow;
     std::unique_ptr<TScreenPainter> FScreen;
 };

@@ -1,10 +1,12 @@
 #include "platform/drawing/DeviceContext.h"
 #include "platform/drawing/DisplayList.h"
+#include "platform/forms/WidgetSystem.h"
 #include "platform/forms/Widgets.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 #include <utility>
 
@@ -100,6 +102,7 @@ void TWindowWidget::Press(QMouseEvent* Event)
         grabMouse();
     if (!std::exchange(FHoldsMouse, true))
         Announcer().MouseHeld(*this, true);
+    WatchForTheWindowsLeave();
     const auto Button = ToMouseButton(Event->button());
     if (!Button)
         return;
@@ -167,6 +170,28 @@ bool TWindowWidget::event(QEvent* Event)
     else if (Event->type() == QEvent::WindowActivate && isWindow() && Control())
         Activated();
     return QWidget::event(Event);
+}
+
+// A Wayland compositor takes the pointer away from a window during a press only when it has ended the
+// press itself (as sway does when it reconfigures an output): no release comes after. The window hears
+// the pointer leave, whichever of its widgets Qt then tells (after a press it never saw end, Qt tells
+// another).
+void TWindowWidget::WatchForTheWindowsLeave()
+{
+    QWindow* Window = window()->windowHandle();
+    if (!Window || Window == FWatchedWindow || !LeavingEndsThePress(*Window))
+        return;
+    if (FWatchedWindow)
+        FWatchedWindow->removeEventFilter(this);
+    FWatchedWindow = Window;
+    Window->installEventFilter(this);
+}
+
+bool TWindowWidget::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FWatchedWindow && Event->type() == QEvent::Leave)
+        LoseCapture();
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TWindowWidget::LoseCapture()

@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineF>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <cstring>
+#include <linux/input-event-codes.h>
 #include <memory>
 #include <vector>
 #include <wayland-client.h>
@@ -17,16 +20,29 @@
 // compositor holds the pointer from its "confined" on; a oneshot confinement ends for good when the
 // compositor lifts it (the window lost the focus, say), and the panel's clamp covers every gap.
 //
-// The pointer held is the one of the seat that pressed. Qt hands out only its default seat's pointer, so
-// every seat gets a pointer of our own too, whose button events tell which seat pressed last.
+// The pointer held is the one of the seat whose press began the drag. Qt 6.4 hands out only its default
+// seat's pointer, and tells its presses apart by nothing but their time, button and place: every seat
+// gets a pointer of our own too, whose last press is matched to the press Qt delivers.
 
 namespace {
+
+// A press as a seat's pointer heard it, or as Qt delivered it: its time in milliseconds, its button
+// (Linux's code) and where on the window's surface it was.
+struct TPress
+{
+    bool Known = false;
+    uint32_t Time = 0;
+    uint32_t Button = 0;
+    QPointF At;
+};
 
 struct TSeat
 {
     uint32_t Name = 0;
     wl_seat* Seat = nullptr;
     wl_pointer* Pointer = nullptr;
+    QPointF At;
+    TPress LastPress;
 };
 
 struct TSeats
@@ -34,20 +50,28 @@ struct TSeats
     wl_display* Display = nullptr;
     wl_registry* Registry = nullptr;
     std::vector<std::unique_ptr<TSeat>> All;
-    wl_pointer* LastPressed = nullptr;
 };
 
 TSeats Seats;
+TPress Delivered;
 
-void Enter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {}
+void Enter(void* Data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t X, wl_fixed_t Y)
+{
+    static_cast<TSeat*>(Data)->At = {wl_fixed_to_double(X), wl_fixed_to_double(Y)};
+}
 void Leave(void*, wl_pointer*, uint32_t, wl_surface*) {}
-void Motion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+void Motion(void* Data, wl_pointer*, uint32_t, wl_fixed_t X, wl_fixed_t Y)
+{
+    static_cast<TSeat*>(Data)->At = {wl_fixed_to_double(X), wl_fixed_to_double(Y)};
+}
 void Axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 
-void Button(void*, wl_pointer* Pointer, uint32_t, uint32_t, uint32_t, uint32_t State)
+// Only presses: a release on one seat read along with a press on another must not pass for a press.
+void Button(void* Data, wl_pointer*, uint32_t, uint32_t Time, uint32_t Code, uint32_t State)
 {
+    auto& Seat = *static_cast<TSeat*>(Data);
     if (State == WL_POINTER_BUTTON_STATE_PRESSED)
-        Seats.LastPressed = Pointer;
+        Seat.LastPress = {true, Time, Code, Seat.At};
 }
 
 // Version 2 of the seat and so of its pointer: these are all of its events.
@@ -66,8 +90,6 @@ void DropPointer(TSeat& Seat)
 {
     if (!Seat.Pointer)
         return;
-    if (Seats.LastPressed == Seat.Pointer)
-        Seats.LastPressed = nullptr;
     wl_pointer_destroy(Seat.Pointer);
     Seat.Pointer = nullptr;
 }
@@ -111,6 +133,58 @@ void SeatRemoved(void*, wl_registry*, uint32_t Name)
 
 const wl_registry_listener SeatRegistryListener{SeatAdded, SeatRemoved};
 
+uint32_t LinuxButton(Qt::MouseButton Button)
+{
+    switch (Button) {
+    case Qt::LeftButton:
+        return BTN_LEFT;
+    case Qt::RightButton:
+        return BTN_RIGHT;
+    case Qt::MiddleButton:
+        return BTN_MIDDLE;
+    default:
+        return 0;
+    }
+}
+
+// Notes each press as Qt delivers it to a window, before any widget handles it.
+class TPressWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        const bool Press =
+            Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick;
+        if (Press && Watched->isWindowType()) {
+            const auto* Mouse = static_cast<QMouseEvent*>(Event);
+            const QMargins Frame = static_cast<QWindow*>(Watched)->frameMargins();
+            Delivered = {true, uint32_t(Mouse->timestamp()), LinuxButton(Mouse->button()),
+                         Mouse->position() + QPointF(Frame.left(), Frame.top())};
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+// The pointer of the seat whose press Qt is delivering: of the seats whose last press came at the same
+// time with the same button, the one that pressed nearest to it; null where no seat's press matches.
+wl_pointer* PressingPointer()
+{
+    const TSeat* Found = nullptr;
+    qreal Nearest = 0;
+    for (const std::unique_ptr<TSeat>& Seat : Seats.All) {
+        const TPress& Press = Seat->LastPress;
+        if (!Seat->Pointer || !Delivered.Known || !Press.Known || Press.Time != Delivered.Time ||
+            Press.Button != Delivered.Button)
+            continue;
+        const qreal Distance = QLineF(Press.At, Delivered.At).length();
+        if (!Found || Distance < Nearest) {
+            Found = Seat.get();
+            Nearest = Distance;
+        }
+    }
+    return Found ? Found->Pointer : nullptr;
+}
+
 // Watched from the first turn of the event loop on, on Qt's queue, so that the seat of any press the
 // program handles is known by then.
 void WatchSeats()
@@ -119,6 +193,8 @@ void WatchSeats()
         wl_display* Display = QtWaylandDisplay();
         if (!Display || Seats.Display == Display)
             return;
+        static TPressWatch Presses;
+        qApp->installEventFilter(&Presses);
         Seats = TSeats();
         Seats.Display = Display;
         Seats.Registry = wl_display_get_registry(Display);
@@ -173,7 +249,9 @@ void Forget()
 
 void Held(void*, zwp_confined_pointer_v1*) {}
 
-// A oneshot confinement that the compositor has lifted never holds again: it goes at once.
+// A oneshot confinement that the compositor has lifted never holds again. Nothing would show were it kept
+// until the release, which the loss of focus that lifts it brings anyway; it goes at once so that a
+// resize in the rest of the drag sends the compositor no region for an object that is done.
 void Lifted(void*, zwp_confined_pointer_v1* Lifted)
 {
     zwp_confined_pointer_v1_destroy(Lifted);
@@ -196,8 +274,8 @@ bool WaylandConfinement::Confine(QWindow* Window, const TRect& Rect)
 {
     wl_display* Display = QtWaylandDisplay();
     auto* Compositor = QtWaylandObject<wl_compositor>("compositor");
-    auto* Pointer = Seats.Display == Display && Seats.LastPressed ? Seats.LastPressed
-                                                                  : QtWaylandObject<wl_pointer>("wl_pointer");
+    wl_pointer* Pressing = Seats.Display == Display ? PressingPointer() : nullptr;
+    auto* Pointer = Pressing ? Pressing : QtWaylandObject<wl_pointer>("wl_pointer");
     wl_surface* Surface = QtWaylandSurface(Window);
     if (!Display || !Compositor || !Pointer || !Surface || Rect.Width() <= 0 || Rect.Height() <= 0)
         return false;

@@ -498,6 +498,37 @@ private slots:
         QVERIFY(X().GrabPointer());
     }
 
+    // Any client may destroy any window, and a window manager killed just after it framed the window
+    // takes it with its frame. Without its window the program cannot be seen, reached or closed: it ends
+    // as when the window is closed, and frees the pointer a drag held.
+    void theWindowDestroyedByAnotherClientEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("MidDrag");
+        QTest::newRow("at rest") << false;
+        QTest::newRow("mid-drag") << true;
+    }
+
+    void theWindowDestroyedByAnotherClientEndsTheProgram()
+    {
+        QFETCH(bool, MidDrag);
+        QVERIFY(Program.Start());
+        if (MidDrag) {
+            QVERIFY(Program.GrabHandle({250, 150}));
+            QVERIFY(Program.PanelOnScreen().contains(MoveMouseTo({0, 0})));
+        }
+        Display* Other = XOpenDisplay(nullptr);
+        QVERIFY(Other);
+        XDestroyWindow(Other, ::Window(Id(Program.Window)));
+        XCloseDisplay(Other);
+        QVERIFY2(Program.Process.waitForFinished(5000), "the program outlived its window by five seconds");
+        QCOMPARE(Program.Process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.Process.exitCode(), 0);
+        if (MidDrag)
+            Xdotool({"mouseup", "1"});
+        QCOMPARE(MoveMouseTo({0, 0}), QPoint(0, 0));
+        QVERIFY(X().GrabPointer());
+    }
+
     void withoutADisplayTheProgramSaysSoInOneLine_data()
     {
         QTest::addColumn<QStringList>("settings");

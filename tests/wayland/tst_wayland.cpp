@@ -2,6 +2,7 @@
 // keyboard of the suite's own and watched from outside: through sway's IPC, its screenshots, and the
 // Wayland messages the program exchanges (libwayland's WAYLAND_DEBUG log on the program's stderr).
 
+#include "InvisibleCursor.h"
 #include "RealProgram.h"
 #include "VirtualSeat.h"
 
@@ -16,9 +17,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
 #include <linux/input-event-codes.h>
 #include <utility>
 
@@ -82,7 +85,11 @@ public:
     {
         FPending.clear();
         FMessages.clear();
+        FReports.clear();
     }
+
+    // What a sanitizer wrote on the program's standard error, a line each.
+    const QStringList& Reports() const { return FReports; }
 
     qsizetype Mark() const { return FMessages.size(); }
 
@@ -213,6 +220,9 @@ private:
     {
         static const QRegularExpression Pattern(
             QStringLiteral(R"(^\[\s*[\d.]+\]\s+(-> )?([A-Za-z0-9_]+)@(\d+)\.([A-Za-z0-9_]+)\((.*)\)$)"));
+        if (Line.contains(QLatin1String("Sanitizer")) || Line.contains(QLatin1String("runtime error:")) ||
+            Line.contains(QLatin1String("    #")))
+            FReports << Line;
         const QRegularExpressionMatch Match = Pattern.match(Line);
         if (!Match.hasMatch())
             return;
@@ -226,34 +236,12 @@ private:
 
     QByteArray FPending;
     QList<TMessage> FMessages;
+    QStringList FReports;
 };
 
 QPoint Floor(QPointF P)
 {
     return {int(std::floor(P.x())), int(std::floor(P.y()))};
-}
-
-// A cursor theme whose arrow has not one visible pixel: screenshots show the panel under the pointer
-// as the program painted it. An Xcursor file: header, one table entry, one 1 x 1 image.
-bool WriteInvisibleCursorTheme(const QString& Folder)
-{
-    if (!QDir().mkpath(Folder + QStringLiteral("/cursors")))
-        return false;
-    QByteArray Bytes;
-    QDataStream Out(&Bytes, QIODevice::WriteOnly);
-    Out.setByteOrder(QDataStream::LittleEndian);
-    constexpr quint32 Image = 0xfffd0002, NominalSize = 24, FileHeader = 16, TableEntry = 12;
-    Out << quint32(0x72756358) << FileHeader << quint32(0x10000) << quint32(1);
-    Out << Image << NominalSize << quint32(FileHeader + TableEntry);
-    Out << quint32(36) << Image << NominalSize << quint32(1);                  // chunk header
-    Out << quint32(1) << quint32(1) << quint32(0) << quint32(0) << quint32(0); // 1 x 1, hotspot, delay
-    Out << quint32(0);                                                         // the one pixel, transparent
-    for (const char* Name : {"left_ptr", "default", "xterm", "text", "ibeam"}) {
-        QFile File(Folder + QStringLiteral("/cursors/") + QLatin1String(Name));
-        if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
-            return false;
-    }
-    return true;
 }
 
 // Where two pictures differ, in words; empty where they do not.
@@ -484,7 +472,10 @@ private slots:
             Release(BTN_RIGHT);
         Stop();
         Sway({"seat", "seat0", "pointer_constraint", "enable"});
-        if (Output != StartOutput)
+        // A case that failed midway may leave the output turned or scaled.
+        if (OutputSize() != StartOutput)
+            Sway({"output", "HEADLESS-1", "transform", "normal", "scale", "1"});
+        if (Output != StartOutput || OutputSize() != StartOutput)
             QVERIFY(ResizeOutput(StartOutput));
     }
 
@@ -695,6 +686,119 @@ private slots:
         QCOMPARE(Program.exitCode(), 0);
     }
 
+    // Sway moves the pointer off every window when it reconfigures its outputs: the program hears the
+    // pointer leave, and neither the release nor the confinement's end. The drag ends there, as when
+    // the mouse is lost, and the pointer is free with the button up: pushed on from the panel's edge it
+    // leaves the window, and from the panel's middle its first move reaches the program. (Before any
+    // second seat is made: a reload that removes one ends every Qt client in sway 1.7.)
+    void aReconfiguredOutputDuringADragFreesThePointer_data()
+    {
+        QTest::addColumn<QStringList>("Change");
+        QTest::addColumn<QStringList>("Undo");
+        QTest::addColumn<bool>("AtTheEdge");
+
+        const QStringList Reload{"reload"}, Mode{"output", "HEADLESS-1", "resolution", "1024x768"},
+            Turn{"output", "HEADLESS-1", "transform", "90"}, Scale{"output", "HEADLESS-1", "scale", "2"},
+            Back{"output", "HEADLESS-1", "resolution", "1280x800", "transform", "normal", "scale", "1"};
+        QTest::newRow("reload, at the edge") << Reload << QStringList() << true;
+        QTest::newRow("reload, in the middle") << Reload << QStringList() << false;
+        QTest::newRow("mode, at the edge") << Mode << Back << true;
+        QTest::newRow("mode, in the middle") << Mode << Back << false;
+        QTest::newRow("transform, at the edge") << Turn << Back << true;
+        QTest::newRow("scale, at the edge") << Scale << Back << true;
+        QTest::newRow("scale, in the middle") << Scale << Back << false;
+    }
+
+    void aReconfiguredOutputDuringADragFreesThePointer()
+    {
+        QFETCH(QStringList, Change);
+        QFETCH(QStringList, Undo);
+        QFETCH(bool, AtTheEdge);
+
+        QVERIFY(Start());
+        QVERIFY(Grab({250, 150}));
+        const std::optional<QPointF> Held =
+            PointerAfter([&] { Seat.MoveBy(AtTheEdge ? 300 : -80, AtTheEdge ? 0 : -5); });
+        QVERIFY2(Held && Floor(*Held) == PanelOrigin + (AtTheEdge ? QPoint(353, 150) : QPoint(170, 145)),
+                 qPrintable(Text(Held)));
+
+        const qsizetype BeforeChange = Traffic.Mark();
+        Sway(Change);
+        QVERIFY(WaitForMessage(BeforeChange, false, "wl_pointer", "leave"));
+        QVERIFY(WaitForMessage(BeforeChange, true, "zwp_confined_pointer_v1", "destroy"));
+        Release(BTN_LEFT);
+        if (!Undo.isEmpty())
+            Sway(Undo);
+        QVERIFY(WaitFor([this] { return OutputSize() == StartOutput && Seat.FitOutput(StartOutput); }));
+
+        if (AtTheEdge) {
+            Seat.MoveBy(1000, 0);
+            const std::optional<QPointF> Outside = Seat.PointerOutside();
+            QVERIFY2(Outside && Outside->x() >= 1000, qPrintable(Text(Outside)));
+        } else {
+            const qsizetype BeforeMove = Traffic.Mark();
+            Seat.MoveBy(7, 3);
+            QVERIFY(WaitFor([&] {
+                Traffic.Read(Program);
+                return Traffic.Count(BeforeMove, false, "wl_pointer", "motion") +
+                           Traffic.Count(BeforeMove, false, "wl_pointer", "enter") >
+                       0;
+            }));
+        }
+        // The point stayed where the drag left it.
+        QTRY_COMPARE(Panel().pixel(AtTheEdge ? QPoint(353, 150) : QPoint(170, 145)), Black);
+    }
+
+    // Many changes of size while a point is held, each with moves: the program follows them all, and
+    // ends cleanly when the window is closed (a sanitizer build checks for leaks then).
+    void manyResizesDuringADragEndCleanly()
+    {
+        QVERIFY(Start());
+        QVERIFY(Grab({50, 150}));
+        // Held in the panel's far corner, the pointer is moved by the compositor whenever the window
+        // shrinks under it.
+        for (int I = 0; I < 150; ++I) {
+            const QSize Size(200 + (I * 37) % 400, 150 + (I * 53) % 350);
+            Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Size.width()), "px",
+                  QString::number(Size.height()), "px"});
+            Seat.MoveBy(3000, 3000);
+            Traffic.Read(Program);
+        }
+        Release(BTN_LEFT);
+        Sway({QStringLiteral("[pid=%1]").arg(Program.processId()), "kill"});
+        QVERIFY(Program.state() == QProcess::NotRunning || Program.waitForFinished(20000));
+        Traffic.Read(Program);
+        QVERIFY2(Traffic.Reports().isEmpty(), qPrintable(Traffic.Reports().join('\n')));
+        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.exitCode(), 0);
+    }
+
+    // The release of a drag that sway ended never reaches the program, which Qt does not forget: the
+    // next drag's end by sway must free the pointer all the same.
+    void aSecondDragEndedByTheCompositorFreesThePointer()
+    {
+        QVERIFY(Start());
+        QVERIFY(Grab({250, 150}));
+        const qsizetype BeforeFirst = Traffic.Mark();
+        Sway({"reload"});
+        QVERIFY(WaitForMessage(BeforeFirst, true, "zwp_confined_pointer_v1", "destroy"));
+        Release(BTN_LEFT);
+        Seat.MoveTo({1279, 799});
+        QVERIFY(Seat.PointerOutside().has_value());
+
+        QVERIFY(Grab({150, 250}));
+        const std::optional<QPointF> Held = PointerAfter([&] { Seat.MoveBy(0, 300); });
+        QVERIFY2(Held && Floor(*Held) == PanelOrigin + QPoint(150, 291), qPrintable(Text(Held)));
+        const qsizetype BeforeSecond = Traffic.Mark();
+        Sway({"reload"});
+        QVERIFY(WaitForMessage(BeforeSecond, false, "wl_pointer", "leave"));
+        QVERIFY(WaitForMessage(BeforeSecond, true, "zwp_confined_pointer_v1", "destroy"));
+        Release(BTN_LEFT);
+        Seat.MoveBy(0, 1000);
+        const std::optional<QPointF> Outside = Seat.PointerOutside();
+        QVERIFY2(Outside && Outside->y() >= 790, qPrintable(Text(Outside)));
+    }
+
     // Where the compositor does not confine the pointer, the pointer leaves the panel and the point
     // stays on its edge all the same.
     void withoutConfinementThePointStaysOnThePanel()
@@ -871,6 +975,48 @@ private slots:
         QVERIFY(WaitForMessage(BeforeUp, true, "zwp_confined_pointer_v1", "destroy"));
     }
 
+    // Two seats' buttons that reach the program in one read (it is stopped while the compositor sends
+    // them): the press on the handle decides whose pointer is held, whatever the first seat's right
+    // button did in the same read.
+    void twoSeatsInOneReadHoldThePointerThatPressedTheHandle_data()
+    {
+        QTest::addColumn<bool>("FirstPresses"); // else it lets go of the right button it held
+        QTest::newRow("a press on each seat") << true;
+        QTest::newRow("a release on one seat, a press on the other") << false;
+    }
+
+    void twoSeatsInOneReadHoldThePointerThatPressedTheHandle()
+    {
+        QFETCH(bool, FirstPresses);
+        Sway({"seat", "seat1", "fallback", "false"});
+        Sway({"seat", "seat1", "pointer_constraint", "enable"});
+        TVirtualSeat Second;
+        QVERIFY2(Second.Connect("seat1"), "the compositor has no seat1");
+        QVERIFY(Start());
+        Seat.MoveTo(OnOutput({200, 200}));
+        if (!FirstPresses)
+            Press(BTN_RIGHT);
+        Second.MoveTo(OnOutput({150, 50}));
+        const qsizetype Mark = Traffic.Mark();
+        const pid_t Pid = pid_t(Program.processId());
+        ::kill(Pid, SIGSTOP);
+        Second.Button(BTN_LEFT, true);
+        if (FirstPresses)
+            Press(BTN_RIGHT);
+        else
+            Release(BTN_RIGHT);
+        ::kill(Pid, SIGCONT);
+
+        QVERIFY(WaitForMessage(Mark, true, "zwp_pointer_constraints_v1", "confine_pointer"));
+        QTest::qWait(100);
+        Traffic.Read(Program);
+        const QStringList SecondPointers = Traffic.PointersOfSeat(QStringLiteral("seat1"));
+        QVERIFY2(SecondPointers.contains(Traffic.ConfinedPointer(Mark)),
+                 qPrintable(Traffic.ConfinedPointer(Mark) + QStringLiteral(" is no pointer of seat1's")));
+        QCOMPARE(Traffic.Count(Mark, true, "zwp_pointer_constraints_v1", "confine_pointer"), 1);
+        Second.Button(BTN_LEFT, false);
+    }
+
     // At 2.00 the first segment's midpoint lies at (250, 50), on the white field at the start tension.
     void typingATensionReshapesTheCurve()
     {
@@ -886,6 +1032,77 @@ private slots:
         const QImage At200 = Panel();
         Seat.Tap(KEY_UP);
         QTRY_VERIFY(Panel() != At200);
+    }
+
+    // Where Qt draws the window's frame itself (sway asked for a client-side one), the window's surface
+    // holds the frame too: the pointer is held to the panel where it lies on that surface. Pushed right
+    // and down from the right handle it stops on the panel's last column and row.
+    void aFrameOfTheProgramsOwnHoldsThePointerToThePanel()
+    {
+        Sway({"for_window", "[app_id=\"closed-curve\"]", "border", "csd"});
+        const auto NoLongerClientSide = qScopeGuard([] {
+            Sway({"for_window", "[app_id=\"closed-curve\"]", "border", "normal"});
+        });
+        Traffic.Clear();
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("QT_QPA_PLATFORM", "wayland");
+        Environment.insert("WAYLAND_DEBUG", "client");
+        Environment.insert("XCURSOR_PATH", Cursors.path());
+        Environment.insert("XCURSOR_THEME", "invisible");
+        Environment.remove("QT_WAYLAND_DISABLE_WINDOWDECORATION");
+        Program.setProcessEnvironment(Environment);
+        Program.start(QStringLiteral(CLOSED_CURVE_EXECUTABLE), {});
+        QVERIFY(Program.waitForStarted());
+        // The panel found on the output by its top handle, the first whole black square from the top.
+        QPoint Panel;
+        QVERIFY(WaitFor([&] {
+            if (!Locate())
+                return false;
+            const QImage Window = Screenshot(Client);
+            for (int Y = 0; Y + 11 <= Window.height(); ++Y)
+                for (int X = 0; X + 11 <= Window.width(); ++X) {
+                    bool Square = true;
+                    for (int DY = 0; DY < 11 && Square; ++DY)
+                        for (int DX = 0; DX < 11 && Square; ++DX)
+                            Square = Window.pixel(X + DX, Y + DY) == Black;
+                    if (Square) {
+                        Panel = Client.topLeft() + QPoint(X + 5, Y + 5) - QPoint(150, 50);
+                        return true;
+                    }
+                }
+            return false;
+        }));
+        QTest::qWait(300);
+        // The frame takes its room from the window's size that sway gives: the panel is smaller, and
+        // ends where the window's face begins.
+        const QImage Shown = Screenshot(QRect(Panel, QSize(600, 600)));
+        const auto OnPanel = [&](int X, int Y) {
+            const QRgb Pixel = Shown.pixel(X, Y);
+            return Pixel == White || Pixel == Red || Pixel == Black;
+        };
+        QSize Size(0, 0);
+        while (Size.width() < Shown.width() && OnPanel(Size.width(), 2))
+            Size.rwidth()++;
+        while (Size.height() < Shown.height() && OnPanel(2, Size.height()))
+            Size.rheight()++;
+        QVERIFY2(Size.width() > 260 && Size.height() > 160,
+                 qPrintable(QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height())));
+
+        Seat.MoveTo(Panel + QPoint(250, 150));
+        const qsizetype Mark = Traffic.Mark();
+        Press(BTN_LEFT);
+        QVERIFY(WaitForMessage(Mark, false, "zwp_confined_pointer_v1", "confined"));
+        const std::optional<QPointF> Pressed = Traffic.Pointer(0);
+        QVERIFY(Pressed);
+        const QPoint Frame = Floor(*Pressed) - QPoint(250, 150) - PanelOrigin;
+        QVERIFY2(Frame != QPoint(0, 0), "Qt drew no frame of its own");
+
+        const std::optional<QPointF> Right = PointerAfter([&] { Seat.MoveBy(300, 0); });
+        const QPoint Corner(Size.width() - 1, Size.height() - 1);
+        QVERIFY2(Right && Floor(*Right) - Floor(*Pressed) == QPoint(Corner.x() - 250, 0),
+                 qPrintable(Text(Right)));
+        const std::optional<QPointF> Down = PointerAfter([&] { Seat.MoveBy(0, 300); });
+        QVERIFY2(Down && Floor(*Down) - Floor(*Pressed) == Corner - QPoint(250, 150), qPrintable(Text(Down)));
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -24,17 +25,53 @@ TProgram::TProgram(const std::string& Path)
     if (Fd < 0)
         throw std::runtime_error("cannot make a file for the program's standard error");
     FErrorFile = Pattern;
+    close(Fd);
+    FPath = Path;
+    Spawn();
+}
 
+void TProgram::Spawn()
+{
+    const int Fd = open(FErrorFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (Fd < 0)
+        throw std::runtime_error("cannot open " + FErrorFile);
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Fd, STDERR_FILENO);
     posix_spawn_file_actions_addclose(&Actions, Fd);
-    char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
-    const int Error = posix_spawn(&FPid, Path.c_str(), &Actions, nullptr, Argv, environ);
+    char* Argv[] = {const_cast<char*>(FPath.c_str()), nullptr};
+    const int Error = posix_spawn(&FPid, FPath.c_str(), &Actions, nullptr, Argv, environ);
     posix_spawn_file_actions_destroy(&Actions);
     close(Fd);
     if (Error != 0)
-        throw std::runtime_error("cannot start " + Path + ": " + std::strerror(Error));
+        throw std::runtime_error("cannot start " + FPath + ": " + std::strerror(Error));
+    FEnded = false;
+    FStatus = 0;
+}
+
+void TProgram::Restart()
+{
+    Kill();
+    Spawn();
+}
+
+long TProgram::ResidentKilobytes() const
+{
+    std::ifstream Status("/proc/" + std::to_string(FPid) + "/status");
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(Line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+int TProgram::OpenDescriptors() const
+{
+    std::error_code Error;
+    int Count = 0;
+    for (std::filesystem::directory_iterator It("/proc/" + std::to_string(FPid) + "/fd", Error), End;
+         !Error && It != End; It.increment(Error))
+        ++Count;
+    return Error ? -1 : Count;
 }
 
 TProgram::~TProgram()

@@ -19,6 +19,12 @@ public:
     // Waits up to TimeoutMs for it to end by itself: its exit status, or -1 when it did not exit.
     int WaitForExit(int TimeoutMs);
     void Kill();
+    // Once it has ended: starts it again, its standard error going on in the same file.
+    void Restart();
+
+    // Its resident memory in kilobytes and its open file descriptors, while it runs; -1 when unknown.
+    long ResidentKilobytes() const;
+    int OpenDescriptors() const;
 
     std::string ErrorOutput() const;
     // Lines of its standard error that a sanitizer wrote.
@@ -28,6 +34,9 @@ public:
     void KeepErrorFile() { FKeep = true; }
 
 private:
+    void Spawn();
+
+    std::string FPath;
     pid_t FPid = -1;
     int FStatus = 0;
     bool FEnded = false;

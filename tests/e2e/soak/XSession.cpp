@@ -214,9 +214,22 @@ void TXSession::Handle(xcb_generic_event_t* Event)
             FPingAnswered = true;
         break;
     }
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<xcb_destroy_notify_event_t*>(Event)->window == FWatched && FWatched != XCB_NONE)
+            FDestroyed = true;
+        break;
     default:
         break; // errors of our own requests (a focus on a window just unmapped) and notifications
     }
+}
+
+void TXSession::WatchForDestruction(xcb_window_t Window)
+{
+    FWatched = Window;
+    FDestroyed = false;
+    const uint32_t Events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(Connection(), Window, XCB_CW_EVENT_MASK, Events);
+    Flush();
 }
 
 void TXSession::Pump(int Ms)
@@ -243,7 +256,7 @@ int TXSession::Ping(xcb_window_t Window, int TimeoutMs)
     ++FPingToken;
     SendProtocol(Window, FPing, FPingToken, Window);
     const auto Start = TClock::now();
-    while (!FPingAnswered && ElapsedMs(Start) < TimeoutMs && Ok())
+    while (!FPingAnswered && !FDestroyed && ElapsedMs(Start) < TimeoutMs && Ok())
         Pump(5);
     return FPingAnswered ? ElapsedMs(Start) : -1;
 }

@@ -81,6 +81,10 @@ public:
     // Handles what the server sends us (selection requests above all) for Ms milliseconds.
     void Pump(int Ms);
 
+    // From now on, notes when the server destroys Window (the program's), whoever asked it to.
+    void WatchForDestruction(xcb_window_t Window);
+    bool Destroyed() const { return FDestroyed; }
+
 private:
     XClient::TSize SizeNow();
     void Handle(xcb_generic_event_t* Event);
@@ -91,5 +95,7 @@ private:
     std::string FClipboardText, FPrimaryText;
     uint32_t FPingToken = 0;
     bool FPingAnswered = false;
+    xcb_window_t FWatched = XCB_NONE;
+    bool FDestroyed = false;
     xcb_atom_t FClipboard, FPrimary, FTargets, FUtf8, FText, FPlainUtf8, FPlain, FProtocols, FPing;
 };

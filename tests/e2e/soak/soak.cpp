@@ -3,7 +3,10 @@
 // another client asks for the pointer, the screen changes size, a second pointer presses and moves, or
 // a window manager starts or is killed, typing and pasting into the spin box. After each episode, with
 // every button up, the program must still answer, the pointer must be free, and every handle must be
-// found inside the panel and still follow a drag.
+// found inside the panel and still follow a drag. Where the X server destroyed the program's window
+// (a window manager killed just after it framed it takes it along), the program must end by itself as
+// when its window is closed; the soak says so and goes on with the program started again. Every minute
+// it notes the program's resident memory and open descriptors.
 //
 //   soak --program PATH [--seed N] [--seconds S] [--sanitizer] [--screenshots DIR]
 //
@@ -59,6 +62,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The X server destroyed the program's window: a window manager killed just after it framed the window
+// takes the window with its frame. The program must end then, as when its window is closed.
+class TWindowLost : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 int ElapsedMs(TClock::time_point Since)
 {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Since).count());
@@ -97,20 +108,30 @@ public:
                 throw TFailure("the program's window did not show");
             FX.Pump(20);
         }
+        FX.WatchForDestruction(FWindow);
         FGeometry = FX.Geometry(FWindow);
         Log("window " + std::to_string(FWindow) + " shown");
-        PrepareTheDesktop();
+        if (FScreenModes.empty())
+            PrepareTheDesktop();
         Check();
     }
 
     void Run()
     {
         FBegin = TClock::now();
+        Sample();
         while (ElapsedMs(FBegin) < FOptions.Seconds * 1000) {
             ++FEpisode;
-            Episode();
-            Check();
+            try {
+                Episode();
+                Check();
+            } catch (const TWindowLost& Lost) {
+                StartAgainAfter(Lost.what());
+            }
+            if (ElapsedMs(FLastSample) >= SampleEveryMs)
+                Sample();
         }
+        Sample();
     }
 
     // The program closed as a window manager closes it, and everything it wrote looked at.
@@ -129,6 +150,15 @@ public:
 
     void Report(std::FILE* Out) const
     {
+        std::fprintf(Out, "soak: the program over time (seconds, episodes, actions, resident kB, open "
+                          "descriptors):");
+        for (const TSample& S : FSamples)
+            std::fprintf(Out, " %d %d %ld %ld %d;", S.Seconds, S.Episode, S.Actions, S.ResidentKb,
+                         S.Descriptors);
+        std::fprintf(Out,
+                     "\nsoak: windows destroyed by the X server, each time the program ended and "
+                     "was started again: %d\n",
+                     FWindowsLost);
         long Total = 0;
         for (const auto& [Name, Count] : FActions)
             Total += Count;
@@ -199,6 +229,9 @@ private:
     // After every action: the program is still there, and now and then it has caught up.
     void AfterAction()
     {
+        FX.Pump(0);
+        if (FX.Destroyed())
+            throw TWindowLost(FRecent.empty() ? "at the start" : FRecent.back());
         if (!FProgram.Running())
             throw TFailure("the program ended: " + FProgram.Ending());
         if (!FX.Ok())
@@ -213,11 +246,58 @@ private:
     void Answers(const std::string& When)
     {
         const int Ms = FX.Ping(FWindow, FPatience);
+        if (Ms < 0 && FX.Destroyed())
+            throw TWindowLost(FRecent.empty() ? "at the start" : FRecent.back());
         if (Ms < 0)
             throw TFailure("the program did not answer a ping " + When + " within " +
                            std::to_string(FPatience) + " ms");
         ++FPings;
         FSlowestPing = std::max(FSlowestPing, Ms);
+    }
+
+    long TotalActions() const
+    {
+        long Total = 0;
+        for (const auto& [Name, Count] : FActions)
+            Total += Count;
+        return Total;
+    }
+
+    // Now and then, and at the start and the end: how large the program is, and how many files it holds.
+    void Sample()
+    {
+        FLastSample = TClock::now();
+        const TSample S{ElapsedMs(FBegin) / 1000, FEpisode, TotalActions(), FProgram.ResidentKilobytes(),
+                        FProgram.OpenDescriptors()};
+        FSamples.push_back(S);
+        std::printf("soak: at %d s: %d episodes, %ld actions, resident %ld kB, %d open descriptors\n",
+                    S.Seconds, S.Episode, S.Actions, S.ResidentKb, S.Descriptors);
+        std::fflush(stdout);
+    }
+
+    // The window is gone: the program ends by itself, with status 0, and the soak goes on with a new one.
+    void StartAgainAfter(const std::string& LastAction)
+    {
+        ++FWindowsLost;
+        const std::string What =
+            "the window was destroyed by the X server (the last action before: " + LastAction + ")";
+        Log(What);
+        std::printf("soak: in episode %d %s; the program ", FEpisode, What.c_str());
+        const int Status = FProgram.WaitForExit(FPatience);
+        std::printf("%s; started again\n", FProgram.Ending().c_str());
+        std::fflush(stdout);
+        if (Status != 0)
+            throw TFailure(
+                What + ", and the program did not end as when its window is closed: " + FProgram.Ending());
+        CheckErrorOutput();
+        StopTheWindowManager();
+        for (int Button : FHeld)
+            FX.ReleaseButton(Button);
+        FHeld.clear();
+        FDragging = false;
+        FProgram.Restart();
+        FWindow = XCB_NONE;
+        Start();
     }
 
     // --- the actions of an episode ---
@@ -670,6 +750,8 @@ private:
     void Check()
     {
         // The checks look at the bare screen at its first size.
+        if (FWindowManager)
+            Log("window manager killed for the check");
         StopTheWindowManager();
         if (!FScreenModes.empty())
             RequireStarted(XClient::UseScreenMode(FScreenModes.front()), "xrandr");
@@ -919,6 +1001,17 @@ private:
     long FReadings = 0, FFollowed = 0, FParted = 0;
     long FPings = 0;
     int FSlowestPing = 0;
+
+    struct TSample
+    {
+        int Seconds, Episode;
+        long Actions, ResidentKb;
+        int Descriptors;
+    };
+    static constexpr int SampleEveryMs = 60000;
+    std::vector<TSample> FSamples;
+    TClock::time_point FLastSample = TClock::now();
+    int FWindowsLost = 0;
 };
 
 TOptions ReadOptions(int argc, char** argv)

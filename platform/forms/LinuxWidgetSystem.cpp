@@ -1,4 +1,6 @@
 // X11 and Wayland.
+#include "platform/forms/WidgetSystem.h"
+
 #include "platform/forms/BackingStorePainter.h"
 #include "platform/forms/WaylandGlobals.h"
 #include "platform/forms/WaylandPresenter.h"
@@ -12,4 +14,10 @@ std::unique_ptr<TScreenPainter> TScreenPainter::For(QWidget& Widget, TRecorder R
     if (QtWaylandDisplay() && !Widget.isWindow())
         return std::make_unique<TWaylandPresenter>(Widget, std::move(Record));
     return std::make_unique<TBackingStorePainter>(Widget, std::move(Record));
+}
+
+// On X11 the pointer stays with a press until its release, whatever the window manager does.
+bool LeavingEndsThePress(const QWindow&)
+{
+    return QtWaylandDisplay() != nullptr;
 }
