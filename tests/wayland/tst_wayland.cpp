@@ -1049,7 +1049,10 @@ private slots:
         Environment.insert("WAYLAND_DEBUG", "client");
         Environment.insert("XCURSOR_PATH", Cursors.path());
         Environment.insert("XCURSOR_THEME", "invisible");
-        Environment.remove("QT_WAYLAND_DISABLE_WINDOWDECORATION");
+        // Where the compositor offers to draw frames, the program has Qt draw none of its own unless the
+        // user says otherwise, as here (0: Qt may draw one), so that a client-side frame is what a
+        // compositor without the offer (GNOME's) gets.
+        Environment.insert("QT_WAYLAND_DISABLE_WINDOWDECORATION", "0");
         Program.setProcessEnvironment(Environment);
         Program.start(QStringLiteral(CLOSED_CURVE_EXECUTABLE), {});
         QVERIFY(Program.waitForStarted());
