@@ -48,6 +48,7 @@ public:
 
 private:
     void Schedule();
+    bool StillReachesTheComingFrame(TTime Now, TTime Deadline) const;
     void WakeAt(TTime When);
     void PaintNow(bool AtDeadline);
 
