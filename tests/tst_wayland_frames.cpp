@@ -12,6 +12,8 @@
 #include "platform/forms/WaylandFrameScheduler.h"
 #include "platform/forms/WaylandPresenter.h"
 
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,7 +172,16 @@ public:
         PendingFrame = PendingFeedback = false;
         Attached = -1;
     }
-    void Unmap() override { Screen = QImage(); }
+    // What the surface had not shown yet never shows, nor does its frame callback come; the buffers it
+    // held are let go at the next frame.
+    void Unmap() override
+    {
+        Screen = QImage();
+        Queue.clear();
+        FrameCallback = false;
+        Current = -1;
+        LetGo = Held;
+    }
 
     const TFakeClock* Clock = nullptr;
     int Allocations = 0;
@@ -186,6 +198,9 @@ public:
     void Frame(TTime When)
     {
         CheckHeldBuffersUntouched();
+        for (int Slot = 0; Slot < Slots; ++Slot)
+            if (std::exchange(LetGo[Slot], false) && Held[Slot])
+                Release(Slot);
         int Applied = 0, Feedbacks = 0;
         bool Done = false;
         std::vector<int> Replaced;
@@ -247,7 +262,7 @@ public:
 private:
     std::array<std::vector<uint32_t>, Slots> Memory, Snapshot;
     std::array<QSize, Slots> Sizes;
-    std::array<bool, Slots> Held{};
+    std::array<bool, Slots> Held{}, LetGo{};
     int Attached = -1, Current = -1;
     QRegion PendingDamage;
     bool PendingFrame = false, PendingFeedback = false, FrameCallback = false;
@@ -757,6 +772,83 @@ private slots:
 
     // Hidden, the widget's surface goes with its window's; shown again, it gets a new one. A tension
     // change is paced as a move: any number of them in a frame make one commit.
+    // A new size is painted by Qt into its window's buffer, with the rest of the window, while the
+    // widget's surface steps aside; the next change brings the surface back at the new size.
+    void aNewSizeIsPaintedInTheWindowsBufferUntilTheNextChange()
+    {
+        struct TPresentedPanel final : QWidget
+        {
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent* Event) override
+            {
+                QPainter Painter(this);
+                Presenter->Paint(Painter, Event->region());
+            }
+            TWaylandPresenter* Presenter = nullptr;
+        };
+        QWidget Window;
+        Window.resize(300, 120);
+        auto* Panel = new TPresentedPanel(&Window);
+        Panel->setGeometry(10, 10, PanelSize.width(), PanelSize.height());
+        TFakeCompositor* Compositor = nullptr;
+        auto Clock = std::make_unique<TFakeClock>();
+        TFakeClock& Time = *Clock;
+        int Move = 0;
+        TWaylandPresenter Presenter(
+            *Panel, [&](TDisplayList& List) { List = PictureOf(Move, Panel->size()); },
+            [&](QWidget&, TWaylandCompositor::TListener& Listener) {
+                auto Fake = std::make_unique<TFakeCompositor>();
+                Fake->Listener = &Listener;
+                Fake->Clock = &Time;
+                Compositor = Fake.get();
+                return Fake;
+            },
+            std::move(Clock));
+        Panel->Presenter = &Presenter;
+        const auto InTheWindowsBuffer = [&] {
+            const auto* Buffer = dynamic_cast<const QImage*>(Window.backingStore()->paintDevice());
+            return Buffer ? Buffer->copy(Panel->geometry()).convertToFormat(QImage::Format_RGB32) : QImage();
+        };
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        Time.RunUntil(Time.Now() + 1s);
+        Presenter.Repaint();
+        QVERIFY(Compositor);
+        TTime Frame = Time.Now() + 2ms;
+        Time.RunUntil(Frame);
+        Compositor->Frame(Frame);
+        QVERIFY2(Compositor->Screen == FullPaint(PictureOf(Move, PanelSize)), "the surface did not show");
+
+        for (const QSize Size : {QSize(180, 50), QSize(240, 70)}) {
+            // A change on its way to the next frame, its callback asked for, when the new size comes.
+            ++Move;
+            Presenter.Repaint();
+            Time.RunUntil(Frame + PeriodAt(60) - 500us);
+            const size_t Commits = Compositor->Commits.size();
+            QVERIFY(Compositor->Commits.back().AskedFrame);
+            Panel->resize(Size);
+            Window.repaint();
+            QVERIFY2(InTheWindowsBuffer() == FullPaint(PictureOf(Move, Size)),
+                     "the window's buffer does not show the new size's picture");
+            QVERIFY2(Compositor->Screen.isNull(), "the surface stayed over the window's new picture");
+
+            // The frame that would have shown that change shows nothing of the surface; the next change
+            // goes for the frame after.
+            ++Move;
+            Presenter.Repaint();
+            Frame += PeriodAt(60);
+            Time.RunUntil(Frame);
+            Compositor->Frame(Frame);
+            Frame += PeriodAt(60);
+            Time.RunUntil(Frame);
+            Compositor->Frame(Frame);
+            QCOMPARE(Compositor->Commits.size(), Commits + 1);
+            QVERIFY2(Compositor->Faults.empty(), qPrintable(Faults(*Compositor)));
+            QVERIFY2(Compositor->Screen == FullPaint(PictureOf(Move, Size)),
+                     "the surface did not come back at the new size");
+        }
+    }
+
     void thePresenterFollowsTheWindow()
     {
         TWindowWithPanel Shown;

@@ -29,12 +29,13 @@ void TWaylandFrameScheduler::Changed()
     Schedule();
 }
 
-void TWaylandFrameScheduler::ChangedNow()
+// The frame callback in flight comes only once the surface shows again, with the commit that shows it:
+// the next paint cannot wait for it.
+void TWaylandFrameScheduler::Unmapped()
 {
-    FDirty = true;
-    FClock.Cancel();
-    FWaking = false;
-    PaintNow(false);
+    FFrameInFlight = false;
+    FCorrectable.reset();
+    FAimedAt.reset();
 }
 
 // With a frame on its way, the next paint waits for its callback, which tells when frames come; only a
