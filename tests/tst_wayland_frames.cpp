@@ -577,10 +577,11 @@ private slots:
         QTest::addColumn<double>("CommitBeforeFrameMs"); // when the frame's one commit goes; 0: none
         QTest::addColumn<bool>("ShowsTheFirstChange");   // the commit has the first change, not a later one
 
+        // The margin is 2 ms; a commit made at once needs a quarter of a millisecond less.
         QTest::newRow("before the deadline: at the deadline") << 6.0 << 2.0 << false;
-        QTest::newRow("after the deadline, still in time: at once") << 1.5 << 1.5 << true;
-        QTest::newRow("after the deadline, just in time: at once") << 0.6 << 0.6 << true;
-        QTest::newRow("too late for the frame: at the next one's deadline") << 0.4 << 0.0 << false;
+        QTest::newRow("after the deadline, still in time: at once") << 1.9 << 1.9 << true;
+        QTest::newRow("after the deadline, just in time: at once") << 1.8 << 1.8 << true;
+        QTest::newRow("too late for the frame: at the next one's deadline") << 1.7 << 0.0 << false;
     }
 
     void aLateChangeGoesOnceWhereItStillReachesTheFrame()

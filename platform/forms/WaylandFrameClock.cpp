@@ -53,24 +53,25 @@ void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
 // the margin anew whenever it changes (a new mode). From there the period follows the intervals, since a
 // compositor can show its frames slower than it says (headless sway at 240 Hz, now and then, some 5 ms
 // apart; at 60 Hz, while it composites the whole output, 30 ms apart), up to one and a half of the
-// nominal, and back down as they come faster again, by a sixteenth of each interval's difference: the
-// intervals between callbacks woken late by up to 2 ms each would otherwise shake it by a millisecond.
+// nominal, and back down as they come faster again, by an eighth of each interval's difference from it
+// where the compositor tells when frames came, by a sixteenth where callbacks alone tell it: woken late
+// by up to 2 ms each, their intervals would otherwise shake it by a millisecond.
 // Intervals far from it are gaps, frames in which nothing was painted, or noise, and say nothing of it.
 void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
 {
-    Follow(When, Refresh);
+    Follow(When, Refresh, 8);
     FPhase = When;
     FLast = When;
 }
 
 void TFrameClock::CalledBack(TClock::time_point When)
 {
-    Follow(When, {});
+    Follow(When, {}, 16);
     FollowPhase(When);
     FLast = When;
 }
 
-void TFrameClock::Follow(TClock::time_point When, TClock::duration Refresh)
+void TFrameClock::Follow(TClock::time_point When, TClock::duration Refresh, int Steps)
 {
     if (Refresh > TClock::duration::zero() && Refresh != FStated) {
         FStated = Refresh;
@@ -79,7 +80,7 @@ void TFrameClock::Follow(TClock::time_point When, TClock::duration Refresh)
     } else if (FLast) {
         const TClock::duration Interval = When - *FLast;
         if (Interval > FNominal / 2 && Interval < FPeriod * 3 / 2) {
-            FPeriod = std::min((FPeriod * 15 + Interval) / 16, FNominal * 3 / 2);
+            FPeriod = std::min((FPeriod * (Steps - 1) + Interval) / Steps, FNominal * 3 / 2);
             KeepMarginWithin();
         }
     }

@@ -28,16 +28,19 @@ public:
     TClock::duration Period() const { return FPeriod; }
     // How long before a frame a paint has to reach the compositor to show in it.
     TClock::duration Margin() const { return FMargin; }
-    // How long before a frame a commit made at once, with no timer to wait for, still shows in it.
-    TClock::duration Lead() const { return std::min(FMargin, LatchLead); }
+    // How long before a frame a commit made at once still shows in it: the margin but for the timer's
+    // lateness, which a commit made at once does not wait for.
+    TClock::duration Lead() const { return FMargin - std::min(TimerLateness, FMargin / 4); }
     // A paint that went at its deadline for the frame at Aimed showed in the frame at When.
     void Reached(TClock::time_point Aimed, TClock::time_point When);
 
 private:
-    static constexpr TClock::duration LatchLead = std::chrono::microseconds(500);
+    // Measured on headless sway, of a timer descriptor's wakeups in a program that handles 1000 moves a
+    // second: 60 us late in the middle, 110-150 us one time in ten.
+    static constexpr TClock::duration TimerLateness = std::chrono::microseconds(250);
 
     bool Known(TClock::time_point Now) const;
-    void Follow(TClock::time_point When, TClock::duration Refresh);
+    void Follow(TClock::time_point When, TClock::duration Refresh, int Steps);
     void FollowPhase(TClock::time_point When);
 
     static TClock::duration StartMargin(TClock::duration Period);
