@@ -536,6 +536,24 @@ std::vector<double> TContestant::ResizeSteps(TBench& Bench, const TSize& Size, i
         Times.push_back(Shown - Asked);
         SleepSeconds(0.05);
     }
+    // A step the client answers too late leaves sway taking the next press for a move of the window:
+    // after the steps, a press on the held point still drags it.
+    const TPixel To{HeldPointStart.X + 20, HeldPointStart.Y};
+    DragPoint(Bench, HeldPointStart, To);
+    const TPixel Origin = PanelOrigin();
+    bool Dragged = false;
+    for (const double Until = MonotonicNow() + 2; !Dragged && MonotonicNow() < Until;)
+        Bench.Look({Origin.X + To.X - HandleReach, Origin.Y + To.Y, 2 * HandleReach + 1, 1},
+                   [&](const TFrameView& F, int L, int T) {
+                       Dragged = true;
+                       for (int X = 0; X <= 2 * HandleReach; ++X)
+                           Dragged = Dragged && F.Pixel(L + X, T) == Black;
+                   });
+    DragPoint(Bench, To, HeldPointStart);
+    if (!Dragged) {
+        std::printf("  %s: after the resize steps a press did not drag the point\n", Name.c_str());
+        return {};
+    }
     return Times;
 }
 

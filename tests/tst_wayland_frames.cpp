@@ -12,12 +12,16 @@
 #include "platform/forms/WaylandFrameScheduler.h"
 #include "platform/forms/WaylandPresenter.h"
 
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,7 +172,16 @@ public:
         PendingFrame = PendingFeedback = false;
         Attached = -1;
     }
-    void Unmap() override { Screen = QImage(); }
+    // What the surface had not shown yet never shows, nor does its frame callback come; the buffers it
+    // held are let go at the next frame.
+    void Unmap() override
+    {
+        Screen = QImage();
+        Queue.clear();
+        FrameCallback = false;
+        Current = -1;
+        LetGo = Held;
+    }
 
     const TFakeClock* Clock = nullptr;
     int Allocations = 0;
@@ -185,6 +198,9 @@ public:
     void Frame(TTime When)
     {
         CheckHeldBuffersUntouched();
+        for (int Slot = 0; Slot < Slots; ++Slot)
+            if (std::exchange(LetGo[Slot], false) && Held[Slot])
+                Release(Slot);
         int Applied = 0, Feedbacks = 0;
         bool Done = false;
         std::vector<int> Replaced;
@@ -246,7 +262,7 @@ public:
 private:
     std::array<std::vector<uint32_t>, Slots> Memory, Snapshot;
     std::array<QSize, Slots> Sizes;
-    std::array<bool, Slots> Held{};
+    std::array<bool, Slots> Held{}, LetGo{};
     int Attached = -1, Current = -1;
     QRegion PendingDamage;
     bool PendingFrame = false, PendingFeedback = false, FrameCallback = false;
@@ -281,7 +297,26 @@ struct TRig final : TWaylandCompositor::TListener
         return Ring.Show(Frame);
     }
 
-    void FrameDone() override { Scheduler.FrameDone(); }
+    // A callback reaches the program up to CallbackLate after its frame, as the compositor draws the
+    // frame first and the program is woken some time after.
+    void FrameDone() override
+    {
+        if (CallbackLate == TDuration::zero()) {
+            Scheduler.FrameDone();
+            return;
+        }
+        const auto Late = std::uniform_int_distribution<TDuration::rep>(0, CallbackLate.count())(Random);
+        CallbackDue = Clock.Now() + TDuration(Late);
+    }
+    // Hands the callback on, where one is due by When.
+    void DeliverCallback(TTime When)
+    {
+        if (!CallbackDue || *CallbackDue > When)
+            return;
+        Clock.RunUntil(*CallbackDue);
+        CallbackDue.reset();
+        Scheduler.FrameDone();
+    }
     void Released(int Slot) override
     {
         Ring.Released(Slot);
@@ -293,6 +328,9 @@ struct TRig final : TWaylandCompositor::TListener
     }
     void Discarded() override { Scheduler.Discarded(); }
 
+    TDuration CallbackLate{};
+    std::optional<TTime> CallbackDue;
+    std::mt19937 Random{23};
     TFakeClock Clock;
     TFakeCompositor Compositor;
     TWaylandBufferRing Ring;
@@ -341,26 +379,32 @@ private slots:
         QTest::addColumn<double>("FramesHz"); // the rate frames really come at
         QTest::addColumn<double>("StatedHz"); // in presentation feedback; 0: none answered
         QTest::addColumn<double>("MovesPerSecond");
-        QTest::addColumn<double>("LatchMs"); // how long before its frame the compositor needs a commit
+        QTest::addColumn<double>("LatchMs");        // how long before its frame the compositor needs a commit
+        QTest::addColumn<double>("CallbackLateMs"); // the most a frame callback reaches the program late
 
-        QTest::newRow("60 Hz, 1000 moves a second") << 60.0 << 60.0 << 0.0 << 1000.0 << 0.0;
-        QTest::newRow("60 Hz, 8000 moves a second") << 60.0 << 60.0 << 0.0 << 8000.0 << 0.0;
-        QTest::newRow("240 Hz, 1000 moves a second") << 240.0 << 240.0 << 0.0 << 1000.0 << 0.0;
-        QTest::newRow("240 Hz, 8000 moves a second") << 240.0 << 240.0 << 0.0 << 8000.0 << 0.0;
-        QTest::newRow("144 Hz, 1000 moves a second") << 144.0 << 144.0 << 0.0 << 1000.0 << 0.0;
-        QTest::newRow("60 Hz with presentation times") << 60.0 << 60.0 << 60.0 << 1000.0 << 0.0;
+        QTest::newRow("60 Hz, 1000 moves a second") << 60.0 << 60.0 << 0.0 << 1000.0 << 0.0 << 0.0;
+        QTest::newRow("60 Hz, 8000 moves a second") << 60.0 << 60.0 << 0.0 << 8000.0 << 0.0 << 0.0;
+        QTest::newRow("240 Hz, 1000 moves a second") << 240.0 << 240.0 << 0.0 << 1000.0 << 0.0 << 0.0;
+        QTest::newRow("240 Hz, 8000 moves a second") << 240.0 << 240.0 << 0.0 << 8000.0 << 0.0 << 0.0;
+        QTest::newRow("144 Hz, 1000 moves a second") << 144.0 << 144.0 << 0.0 << 1000.0 << 0.0 << 0.0;
+        QTest::newRow("60 Hz with presentation times") << 60.0 << 60.0 << 60.0 << 1000.0 << 0.0 << 0.0;
         QTest::newRow("the screen says 60 Hz, the compositor 240 Hz and shows them")
-            << 60.0 << 240.0 << 240.0 << 1000.0 << 0.0;
-        QTest::newRow("240 Hz stated, frames 5 ms apart") << 240.0 << 200.0 << 240.0 << 1000.0 << 0.0;
+            << 60.0 << 240.0 << 240.0 << 1000.0 << 0.0 << 0.0;
+        QTest::newRow("240 Hz stated, frames 5 ms apart") << 240.0 << 200.0 << 240.0 << 1000.0 << 0.0 << 0.0;
         QTest::newRow("240 Hz stated, frames 5 ms apart, 8000 moves a second")
-            << 240.0 << 200.0 << 240.0 << 8000.0 << 0.0;
+            << 240.0 << 200.0 << 240.0 << 8000.0 << 0.0 << 0.0;
         // The margin before the frame is learnt from the frames missed.
         QTest::newRow("60 Hz, commits needed 4.5 ms before the frame")
-            << 60.0 << 60.0 << 0.0 << 1000.0 << 4.5;
+            << 60.0 << 60.0 << 0.0 << 1000.0 << 4.5 << 0.0;
         QTest::newRow("240 Hz, commits needed 1.5 ms before the frame")
-            << 240.0 << 240.0 << 0.0 << 1000.0 << 1.5;
+            << 240.0 << 240.0 << 0.0 << 1000.0 << 1.5 << 0.0;
         QTest::newRow("240 Hz stated, frames 5 ms apart, commits needed 2 ms before")
-            << 240.0 << 200.0 << 240.0 << 1000.0 << 2.0;
+            << 240.0 << 200.0 << 240.0 << 1000.0 << 2.0 << 0.0;
+        // Callbacks alone, each woken late by up to 2 ms: frames are reckoned from the earliest.
+        QTest::newRow("60 Hz, callbacks up to 2 ms late, commits needed 0.5 ms before")
+            << 60.0 << 60.0 << 0.0 << 1000.0 << 0.5 << 2.0;
+        QTest::newRow("240 Hz, callbacks up to 1 ms late, commits needed 0.3 ms before")
+            << 240.0 << 240.0 << 0.0 << 1000.0 << 0.3 << 1.0;
     }
 
     void aDragCommitsOncePerFrame()
@@ -370,8 +414,11 @@ private slots:
         QFETCH(double, StatedHz);
         QFETCH(double, MovesPerSecond);
         QFETCH(double, LatchMs);
+        QFETCH(double, CallbackLateMs);
 
         TRig Rig(PeriodAt(60));
+        Rig.CallbackLate =
+            std::chrono::duration_cast<TDuration>(std::chrono::duration<double, std::milli>(CallbackLateMs));
         Rig.Compositor.Latch =
             std::chrono::duration_cast<TDuration>(std::chrono::duration<double, std::milli>(LatchMs));
         Rig.Scheduler.SetPeriod(PeriodAt(ScreenHz));
@@ -386,6 +433,7 @@ private slots:
         TTime NextMove = Start;
         std::vector<std::pair<TTime, int>> Sent;
         while (NextMove < End) {
+            Rig.DeliverCallback(std::min(NextFrame, NextMove));
             if (NextFrame <= NextMove) {
                 Rig.Clock.RunUntil(NextFrame);
                 Rig.Compositor.Frame(NextFrame);
@@ -435,6 +483,18 @@ private slots:
         }
         QVERIFY2(Stale <= Frames / 30,
                  qPrintable(QString("%1 paints more than half a frame before theirs").arg(Stale)));
+        // And in the middle no earlier than the compositor needs, a margin of a millisecond or two more,
+        // however late the callbacks that tell the frames' rhythm come.
+        std::vector<double> Leads;
+        for (size_t I = Settled; I < Rig.PaintedAt.size(); ++I) {
+            const auto Shown = std::lower_bound(C.ShownAt.begin(), C.ShownAt.end(), Rig.PaintedAt[I]);
+            if (Shown != C.ShownAt.end())
+                Leads.push_back(Ms(*Shown - Rig.PaintedAt[I]));
+        }
+        std::nth_element(Leads.begin(), Leads.begin() + Leads.size() / 2, Leads.end());
+        const double MedianLead = Leads.empty() ? 0 : Leads[Leads.size() / 2];
+        QVERIFY2(MedianLead <= std::max(1.5, LatchMs + 1.0),
+                 qPrintable(QString("the median paint went %1 ms before its frame").arg(MedianLead)));
         // Feedback is asked for a few frames at a time, answered or not.
         QVERIFY2(C.MostFeedbackInFlight <= 3,
                  qPrintable(QString("%1 presentation feedbacks in flight").arg(C.MostFeedbackInFlight)));
@@ -456,6 +516,29 @@ private slots:
             Clock.Shown(When += PeriodAt(60));
         QVERIFY2(std::abs(Ms(Clock.Period()) - Ms(PeriodAt(60))) < 0.2,
                  qPrintable(QString("a period of %1 ms").arg(Ms(Clock.Period()))));
+    }
+
+    // Callbacks that reach the program late by up to 2 ms, each by its own amount: the frames are
+    // reckoned from the earliest, so that the next deadline is not put off by the last callback's delay.
+    void framesAreReckonedFromTheEarliestCallbacks()
+    {
+        const TDuration Period = PeriodAt(60);
+        TFrameClock Clock(Period);
+        std::mt19937 Random(23);
+        std::uniform_int_distribution<int> Late(0, 2000);
+        const TTime Start = TTime{} + 1s;
+        std::vector<double> Errors;
+        for (int Frame = 0; Frame < 240; ++Frame) {
+            const TTime Began = Start + Frame * Period;
+            const TTime Called = Began + std::chrono::microseconds(Late(Random));
+            Clock.CalledBack(Called);
+            if (Frame >= 60)
+                Errors.push_back(std::abs(Ms(*Clock.NextFrame(Called) - (Began + Period))));
+        }
+        std::sort(Errors.begin(), Errors.end());
+        const double Worst = Errors[Errors.size() * 9 / 10];
+        QVERIFY2(Worst < 0.5,
+                 qPrintable(QString("the next frame reckoned %1 ms off, one time in ten").arg(Worst)));
     }
 
     // After a pause, the first move goes at once; one more commit may follow for the same frame, no more.
@@ -483,6 +566,80 @@ private slots:
         const double Before = Ms(Frame + PeriodAt(60) - Rig.Compositor.Commits.back().When);
         QVERIFY2(Before > 0 && Before <= 4.0,
                  qPrintable(QString("painted %1 ms before the frame").arg(Before)));
+    }
+
+    // A change after a frame's deadline, when that deadline found nothing to paint: where it still
+    // reaches the frame it goes at once, its one commit; too close to the frame it goes at the next
+    // frame's deadline; before the deadline it waits for it, merging the changes on the way.
+    void aLateChangeGoesOnceWhereItStillReachesTheFrame_data()
+    {
+        QTest::addColumn<double>("BeforeFrameMs");
+        QTest::addColumn<double>("CommitBeforeFrameMs"); // when the frame's one commit goes; 0: none
+        QTest::addColumn<bool>("ShowsTheFirstChange");   // the commit has the first change, not a later one
+
+        // The margin is 2 ms; a commit made at once needs a quarter of a millisecond less.
+        QTest::newRow("before the deadline: at the deadline") << 6.0 << 2.0 << false;
+        QTest::newRow("after the deadline, still in time: at once") << 1.9 << 1.9 << true;
+        QTest::newRow("after the deadline, just in time: at once") << 1.8 << 1.8 << true;
+        QTest::newRow("too late for the frame: at the next one's deadline") << 1.7 << 0.0 << false;
+    }
+
+    void aLateChangeGoesOnceWhereItStillReachesTheFrame()
+    {
+        QFETCH(double, BeforeFrameMs);
+        QFETCH(double, CommitBeforeFrameMs);
+        QFETCH(bool, ShowsTheFirstChange);
+        const auto FromMs = [](double M) {
+            return std::chrono::duration_cast<TDuration>(std::chrono::duration<double, std::milli>(M));
+        };
+
+        // The rhythm learnt from a few frames, each with a change well before its deadline; then a frame
+        // with nothing to paint.
+        const TDuration Period = PeriodAt(60);
+        TRig Rig(Period);
+        TTime Frame = Rig.Clock.Now() + 1s;
+        for (int I = 0; I < 6; ++I, Frame += Period) {
+            Rig.Clock.RunUntil(Frame - 8ms);
+            ++Rig.Move;
+            Rig.Scheduler.Changed();
+            Rig.Clock.RunUntil(Frame);
+            Rig.Compositor.Frame(Frame);
+        }
+        Frame += Period;
+        Rig.Clock.RunUntil(Frame);
+        Rig.Compositor.Frame(Frame);
+        Frame += Period;
+
+        const size_t Before = Rig.Compositor.Commits.size();
+        const TTime First = Frame - FromMs(BeforeFrameMs);
+        Rig.Clock.RunUntil(First);
+        const int FirstMove = ++Rig.Move;
+        Rig.Scheduler.Changed();
+        for (TTime When = First + 100us; When < Frame; When += 100us) {
+            Rig.Clock.RunUntil(When);
+            ++Rig.Move;
+            Rig.Scheduler.Changed();
+        }
+        Rig.Clock.RunUntil(Frame);
+        Rig.Compositor.Frame(Frame);
+        QVERIFY2(Rig.Compositor.Faults.empty(), qPrintable(Faults(Rig.Compositor)));
+        const std::vector<TFakeCompositor::TCommit>& Commits = Rig.Compositor.Commits;
+        if (CommitBeforeFrameMs == 0) {
+            QCOMPARE(Commits.size(), Before);
+            const int Newest = Rig.Move;
+            Rig.Clock.RunUntil(Frame + Period);
+            Rig.Compositor.Frame(Frame + Period);
+            QCOMPARE(Commits.size(), Before + 1);
+            QVERIFY(Rig.Compositor.ShownAt.back() == Frame + Period);
+            QCOMPARE(Rig.Painted.back(), Newest);
+            return;
+        }
+        QCOMPARE(Commits.size(), Before + 1);
+        QVERIFY(Rig.Compositor.ShownAt.back() == Frame);
+        const double Went = Ms(Frame - Commits.back().When);
+        QVERIFY2(std::abs(Went - CommitBeforeFrameMs) < 0.05,
+                 qPrintable(QString("the commit went %1 ms before the frame").arg(Went)));
+        QCOMPARE(Rig.Painted.back() == FirstMove, ShowsTheFirstChange);
     }
 
     // The compositor holds every buffer until the frame after the next, or longer: the paint waits, and
@@ -616,6 +773,83 @@ private slots:
 
     // Hidden, the widget's surface goes with its window's; shown again, it gets a new one. A tension
     // change is paced as a move: any number of them in a frame make one commit.
+    // A new size is painted by Qt into its window's buffer, with the rest of the window, while the
+    // widget's surface steps aside; the next change brings the surface back at the new size.
+    void aNewSizeIsPaintedInTheWindowsBufferUntilTheNextChange()
+    {
+        struct TPresentedPanel final : QWidget
+        {
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent* Event) override
+            {
+                QPainter Painter(this);
+                Presenter->Paint(Painter, Event->region());
+            }
+            TWaylandPresenter* Presenter = nullptr;
+        };
+        QWidget Window;
+        Window.resize(300, 120);
+        auto* Panel = new TPresentedPanel(&Window);
+        Panel->setGeometry(10, 10, PanelSize.width(), PanelSize.height());
+        TFakeCompositor* Compositor = nullptr;
+        auto Clock = std::make_unique<TFakeClock>();
+        TFakeClock& Time = *Clock;
+        int Move = 0;
+        TWaylandPresenter Presenter(
+            *Panel, [&](TDisplayList& List) { List = PictureOf(Move, Panel->size()); },
+            [&](QWidget&, TWaylandCompositor::TListener& Listener) {
+                auto Fake = std::make_unique<TFakeCompositor>();
+                Fake->Listener = &Listener;
+                Fake->Clock = &Time;
+                Compositor = Fake.get();
+                return Fake;
+            },
+            std::move(Clock));
+        Panel->Presenter = &Presenter;
+        const auto InTheWindowsBuffer = [&] {
+            const auto* Buffer = dynamic_cast<const QImage*>(Window.backingStore()->paintDevice());
+            return Buffer ? Buffer->copy(Panel->geometry()).convertToFormat(QImage::Format_RGB32) : QImage();
+        };
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        Time.RunUntil(Time.Now() + 1s);
+        Presenter.Repaint();
+        QVERIFY(Compositor);
+        TTime Frame = Time.Now() + 2ms;
+        Time.RunUntil(Frame);
+        Compositor->Frame(Frame);
+        QVERIFY2(Compositor->Screen == FullPaint(PictureOf(Move, PanelSize)), "the surface did not show");
+
+        for (const QSize Size : {QSize(180, 50), QSize(240, 70)}) {
+            // A change on its way to the next frame, its callback asked for, when the new size comes.
+            ++Move;
+            Presenter.Repaint();
+            Time.RunUntil(Frame + PeriodAt(60) - 500us);
+            const size_t Commits = Compositor->Commits.size();
+            QVERIFY(Compositor->Commits.back().AskedFrame);
+            Panel->resize(Size);
+            Window.repaint();
+            QVERIFY2(InTheWindowsBuffer() == FullPaint(PictureOf(Move, Size)),
+                     "the window's buffer does not show the new size's picture");
+            QVERIFY2(Compositor->Screen.isNull(), "the surface stayed over the window's new picture");
+
+            // The frame that would have shown that change shows nothing of the surface; the next change
+            // goes for the frame after.
+            ++Move;
+            Presenter.Repaint();
+            Frame += PeriodAt(60);
+            Time.RunUntil(Frame);
+            Compositor->Frame(Frame);
+            Frame += PeriodAt(60);
+            Time.RunUntil(Frame);
+            Compositor->Frame(Frame);
+            QCOMPARE(Compositor->Commits.size(), Commits + 1);
+            QVERIFY2(Compositor->Faults.empty(), qPrintable(Faults(*Compositor)));
+            QVERIFY2(Compositor->Screen == FullPaint(PictureOf(Move, Size)),
+                     "the surface did not come back at the new size");
+        }
+    }
+
     void thePresenterFollowsTheWindow()
     {
         TWindowWithPanel Shown;

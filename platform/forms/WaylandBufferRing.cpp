@@ -25,9 +25,7 @@ TPainted TWaylandBufferRing::Show(TDisplayList& Frame)
     const QSize Size = Frame.Surface();
     const QRegion Whole(0, 0, Size.width(), Size.height());
     if (Size.isEmpty()) {
-        if (FOnScreen >= 0)
-            FCompositor.Unmap();
-        FOnScreen = -1;
+        Hide();
         return TPainted::Unchanged;
     }
     const bool SameSize = FOnScreen >= 0 && Fits(FSlots[FOnScreen], Size);
@@ -58,6 +56,13 @@ TPainted TWaylandBufferRing::Show(TDisplayList& Frame)
     FOnScreen = Index;
     FCompositor.Attach(Index, Damage);
     return TPainted::Attached;
+}
+
+void TWaylandBufferRing::Hide()
+{
+    if (FOnScreen >= 0)
+        FCompositor.Unmap();
+    FOnScreen = -1;
 }
 
 void TWaylandBufferRing::Released(int Slot)

@@ -22,6 +22,8 @@ public:
     // Frame keeps the storage of that buffer's earlier picture.
     TWaylandFrameScheduler::TPainted Show(TDisplayList& Frame);
     void Released(int Slot);
+    // The surface shows nothing from the window's next commit on; the buffers wait to be let go.
+    void Hide();
     // Whether the surface shows a picture of this size.
     bool Shows(QSize Size) const;
     bool ShowsAnything() const { return FOnScreen >= 0; }

@@ -47,6 +47,7 @@ public:
     // Presentation feedback for the next commit.
     virtual void AskPresentation() = 0;
     virtual void Commit() = 0;
-    // Shows nothing, at once, and lets go of every buffer.
+    // Shows nothing from the window's next commit on, in the frame that shows the window's own new
+    // picture under it, and lets go of every buffer.
     virtual void Unmap() = 0;
 };

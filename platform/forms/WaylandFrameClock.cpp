@@ -53,9 +53,25 @@ void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
 // the margin anew whenever it changes (a new mode). From there the period follows the intervals, since a
 // compositor can show its frames slower than it says (headless sway at 240 Hz, now and then, some 5 ms
 // apart; at 60 Hz, while it composites the whole output, 30 ms apart), up to one and a half of the
-// nominal, and back down as they come faster again. Intervals far from it are gaps, frames in which
-// nothing was painted, or noise, and say nothing of it.
+// nominal, and back down as they come faster again, by an eighth of each interval's difference from it
+// where the compositor tells when frames came, by a sixteenth where callbacks alone tell it: woken late
+// by up to 2 ms each, their intervals would otherwise shake it by a millisecond.
+// Intervals far from it are gaps, frames in which nothing was painted, or noise, and say nothing of it.
 void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
+{
+    Follow(When, Refresh, 8);
+    FPhase = When;
+    FLast = When;
+}
+
+void TFrameClock::CalledBack(TClock::time_point When)
+{
+    Follow(When, {}, 16);
+    FollowPhase(When);
+    FLast = When;
+}
+
+void TFrameClock::Follow(TClock::time_point When, TClock::duration Refresh, int Steps)
 {
     if (Refresh > TClock::duration::zero() && Refresh != FStated) {
         FStated = Refresh;
@@ -64,11 +80,26 @@ void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
     } else if (FLast) {
         const TClock::duration Interval = When - *FLast;
         if (Interval > FNominal / 2 && Interval < FPeriod * 3 / 2) {
-            FPeriod = std::min((FPeriod * 7 + Interval) / 8, FNominal * 3 / 2);
+            FPeriod = std::min((FPeriod * (Steps - 1) + Interval) / Steps, FNominal * 3 / 2);
             KeepMarginWithin();
         }
     }
-    FLast = When;
+}
+
+// A frame's callback reaches the program after the compositor began the frame, by however long it took
+// to draw it and the program to be woken: never early, often late (on headless sway from a fraction of
+// a millisecond to two and more on a busy machine). Frames are reckoned from the earliest of them: an
+// earlier one than reckoned moves the rhythm there at once, a later one only by a thirty-second of the
+// way, so that a callback woken late does not put the next deadlines after the compositor's frame.
+void TFrameClock::FollowPhase(TClock::time_point When)
+{
+    if (!FPhase || !FLast || When - *FLast > 4 * FPeriod) {
+        FPhase = When;
+        return;
+    }
+    const TClock::duration Since = When - *FPhase;
+    const TClock::time_point Reckoned = *FPhase + ((Since + FPeriod / 2) / FPeriod) * FPeriod;
+    FPhase = When <= Reckoned ? When : Reckoned + (When - Reckoned) / 32;
 }
 
 bool TFrameClock::Known(TClock::time_point Now) const
@@ -80,7 +111,7 @@ std::optional<TClock::time_point> TFrameClock::NextFrame(TClock::time_point Now)
 {
     if (!Known(Now))
         return std::nullopt;
-    TClock::time_point Frame = *FLast + FPeriod;
+    TClock::time_point Frame = *FPhase + FPeriod;
     if (Frame <= Now)
         Frame += ((Now - Frame) / FPeriod + 1) * FPeriod;
     return Frame;

@@ -18,6 +18,8 @@ public:
     void Restart(TClock::duration Period);
     // A frame came at When; Refresh, where the compositor tells it, is the output's stated period.
     void Shown(TClock::time_point When, TClock::duration Refresh = {});
+    // A frame callback reached the program at When, some time after its frame began.
+    void CalledBack(TClock::time_point When);
     // The latest moment a paint still reaches the first frame it can reach after Now; none while the
     // frames' rhythm is not known, as after a pause.
     std::optional<TClock::time_point> Deadline(TClock::time_point Now) const;
@@ -26,16 +28,27 @@ public:
     TClock::duration Period() const { return FPeriod; }
     // How long before a frame a paint has to reach the compositor to show in it.
     TClock::duration Margin() const { return FMargin; }
+    // How long before a frame a commit made at once still shows in it: the margin but for the timer's
+    // lateness, which a commit made at once does not wait for.
+    TClock::duration Lead() const { return FMargin - std::min(TimerLateness, FMargin / 4); }
     // A paint that went at its deadline for the frame at Aimed showed in the frame at When.
     void Reached(TClock::time_point Aimed, TClock::time_point When);
 
 private:
+    // Measured on headless sway, of a timer descriptor's wakeups in a program that handles 1000 moves a
+    // second: 60 us late in the middle, 110-150 us one time in ten.
+    static constexpr TClock::duration TimerLateness = std::chrono::microseconds(250);
+
     bool Known(TClock::time_point Now) const;
+    void Follow(TClock::time_point When, TClock::duration Refresh, int Steps);
+    void FollowPhase(TClock::time_point When);
 
     static TClock::duration StartMargin(TClock::duration Period);
     void KeepMarginWithin();
 
     std::optional<TClock::time_point> FLast;
+    // Where frames are reckoned from: a frame's time, as early as the callbacks tell.
+    std::optional<TClock::time_point> FPhase;
     TClock::duration FPeriod;
     TClock::duration FNominal;
     TClock::duration FStated{};

@@ -29,17 +29,20 @@ void TWaylandFrameScheduler::Changed()
     Schedule();
 }
 
-void TWaylandFrameScheduler::ChangedNow()
+// The frame callback in flight comes only once the surface shows again, with the commit that shows it:
+// the next paint cannot wait for it.
+void TWaylandFrameScheduler::Unmapped()
 {
-    FDirty = true;
-    FClock.Cancel();
-    FWaking = false;
-    PaintNow(false);
+    FFrameInFlight = false;
+    FCorrectable.reset();
+    FAimedAt.reset();
 }
 
 // With a frame on its way, the next paint waits for its callback, which tells when frames come; only a
 // change that can still reach the frame of a commit made early goes, once, at that frame's deadline.
-// Without, the paint goes at the next frame's deadline, or at once while the rhythm is unknown.
+// Without, the paint goes at the next frame's deadline, or at once while the rhythm is unknown, or at
+// once too where the coming frame has no commit yet and can still be reached: a change just after a
+// deadline that had nothing to paint need not wait a whole frame.
 void TWaylandFrameScheduler::Schedule()
 {
     if (!FDirty || FWaking || FBlocked || FFailed)
@@ -51,10 +54,17 @@ void TWaylandFrameScheduler::Schedule()
         return;
     }
     const std::optional<TTime> Deadline = FFrames.Deadline(Now);
-    if (!Deadline || *Deadline <= Now)
+    if (!Deadline || *Deadline <= Now || StillReachesTheComingFrame(Now, *Deadline))
         PaintNow(false);
     else
         WakeAt(*Deadline);
+}
+
+// The coming frame's deadline has passed, yet a commit at once still comes the least lead before it.
+bool TWaylandFrameScheduler::StillReachesTheComingFrame(TTime Now, TTime Deadline) const
+{
+    const std::optional<TTime> Coming = FFrames.NextFrame(Now);
+    return Coming && Deadline + FFrames.Margin() > *Coming && Now < *Coming - FFrames.Lead();
 }
 
 void TWaylandFrameScheduler::WakeAt(TTime When)
@@ -114,7 +124,7 @@ void TWaylandFrameScheduler::FrameDone()
     if (FAimedAt)
         FFrames.Reached(*std::exchange(FAimedAt, std::nullopt), FClock.Now());
     if (!FPresentationTimes)
-        FFrames.Shown(FClock.Now());
+        FFrames.CalledBack(FClock.Now());
     if (FWaking) {
         FClock.Cancel();
         FWaking = false;

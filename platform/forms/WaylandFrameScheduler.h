@@ -36,8 +36,8 @@ public:
 
     // The picture changed: it goes for the next frame it can reach.
     void Changed();
-    // The picture changed and goes at once, with the window's own new picture (a new size).
-    void ChangedNow();
+    // The surface shows nothing now: no frame of it comes until a commit shows something again.
+    void Unmapped();
     // What the compositor tells.
     void FrameDone();
     void Presented(TTime When, TDuration Refresh);
@@ -48,6 +48,7 @@ public:
 
 private:
     void Schedule();
+    bool StillReachesTheComingFrame(TTime Now, TTime Deadline) const;
     void WakeAt(TTime When);
     void PaintNow(bool AtDeadline);
 

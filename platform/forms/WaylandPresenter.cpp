@@ -95,9 +95,12 @@ void TWaylandPresenter::Invalidate()
         FQtBuffers.Invalidate();
 }
 
-// Qt's buffer under the widget's surface shows only until that surface is first up: once it is, the
-// surface covers it, and a new size reaches the surface before the window's own new picture (the commit
-// goes from here, at once, inside Qt's paint). Should the surface go, Qt's path paints the whole widget.
+// A new size (the first show, each step of a resize) is painted by Qt, into its window's buffer with the
+// rest of the window, as a plain Qt widget is: the widget's own surface steps aside in the same frame
+// and comes back at the next change, with a buffer of the new size. While a resize goes on, the
+// compositor draws one window-sized buffer a frame, not two (on headless sway at 3840 x 2160 a step took
+// 76-91 ms so, against the Qt peer's 58-68). At the same size the surface covers Qt's buffer, which Qt
+// paints around it. Should the surface go, Qt's path paints the whole widget.
 void TWaylandPresenter::Paint(QPainter& Painter, const QRegion& Region)
 {
     if (!PaintsOnScreen(FWidget, Painter) || !OwnSurface()) {
@@ -105,12 +108,14 @@ void TWaylandPresenter::Paint(QPainter& Painter, const QRegion& Region)
         return;
     }
     FRecord(FFrame);
+    if (!FSurface->Ring.Shows(FFrame.Surface())) {
+        FSurface->Ring.Hide();
+        FSurface->Scheduler.Unmapped();
+    }
     if (!FSurface->Ring.ShowsAnything())
         FFrame.Draw(Painter);
-    if (FSurface->Ring.Shows(FFrame.Surface()))
-        FSurface->Scheduler.Changed();
     else
-        FSurface->Scheduler.ChangedNow();
+        FSurface->Scheduler.Changed();
 }
 
 // The window's surface has gone, and the widget's with it; a new one comes when the widget shows again.

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <wayland-client.h>
 
 namespace {
@@ -227,6 +228,8 @@ void TWaylandSurface::Attach(int Slot, const QRegion& Damage)
 {
     VERIFY(Slot >= 0 && Slot < Slots && FMemory[Slot].Buffer);
     FollowWidget();
+    if (std::exchange(FSynchronised, false))
+        wl_subsurface_set_desync(FSubsurface);
     wl_surface_attach(FSurface, FMemory[Slot].Buffer, 0, 0);
     const bool BufferDamage =
         wl_proxy_get_version(reinterpret_cast<wl_proxy*>(FSurface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
@@ -266,8 +269,13 @@ void TWaylandSurface::Commit()
     wl_display_flush(FDisplay);
 }
 
+// Synchronised with the window for the while: the unmapping waits in the compositor for the window's
+// commit, so that no frame shows the window's old picture where the surface was.
 void TWaylandSurface::Unmap()
 {
+    if (!FSynchronised)
+        wl_subsurface_set_sync(FSubsurface);
+    FSynchronised = true;
     wl_surface_attach(FSurface, nullptr, 0, 0);
     wl_surface_commit(FSurface);
     wl_display_flush(FDisplay);

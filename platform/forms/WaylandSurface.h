@@ -66,5 +66,7 @@ private:
     std::optional<QPoint> FPosition;
     std::array<TMemory, Slots> FMemory;
     wl_callback* FFrameCallback = nullptr;
+    // Its commits wait for the window's (after an unmapping), rather than show whenever they are ready.
+    bool FSynchronised = false;
     std::vector<struct wp_presentation_feedback*> FFeedback;
 };
