@@ -43,14 +43,13 @@ QRect OnScreen(const QWidget& Widget, const TRect& Bounds)
     return Inside.isEmpty() ? QRect() : Inside.translated(Widget.mapToGlobal(QPoint(0, 0)));
 }
 
-// A part of a control has no widget of its own: it lives as long as the control's interface, which
-// registers it with Qt and deletes it.
-class TAccessiblePartInterface final : public QAccessibleInterface
+// What a control shows beside its widget, with no widget of its own and no children: it lives as long
+// as the control's interface, which registers it with Qt and deletes it.
+class TAccessibleLeaf : public QAccessibleInterface
 {
 public:
-    TAccessiblePartInterface(QWidget* Owner, int Index) : FOwner(Owner), FIndex(Index) {}
+    explicit TAccessibleLeaf(QWidget* Owner) : FOwner(Owner) {}
 
-    bool isValid() const override { return Part().has_value(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return FOwner ? FOwner->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override
@@ -61,13 +60,25 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    QPointer<QWidget> FOwner;
+};
+
+// A part of a control, such as a handle of the panel's picture.
+class TAccessiblePartInterface final : public TAccessibleLeaf
+{
+public:
+    TAccessiblePartInterface(QWidget* Owner, int Index) : TAccessibleLeaf(Owner), FIndex(Index) {}
+
+    bool isValid() const override { return Part().has_value(); }
 
     QString text(QAccessible::Text Kind) const override
     {
         const auto Found = Part();
         return Found && Kind == QAccessible::Name ? InUserLanguage(Found->Name) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QAccessible::Role role() const override { return QAccessible::Graphic; }
 
     // A part is found with the pointer or the eyes, never with the keyboard: the spin box keeps the focus.
@@ -98,7 +109,6 @@ private:
         return Parts[FIndex];
     }
 
-    QPointer<QWidget> FOwner;
     int FIndex;
 };
 
@@ -106,28 +116,17 @@ private:
 // shows wherever the focus is. Orca speaks a description change only for the object with the focus, and
 // the focus stays in the spin box. What it says is its name: once Orca 43 has spoken a notification's
 // description it keeps the next description it comes to silent, so every other one would go unheard.
-class TAccessibleNotice final : public QAccessibleInterface
+class TAccessibleNotice final : public TAccessibleLeaf
 {
 public:
-    explicit TAccessibleNotice(QWidget* Owner) : FOwner(Owner) {}
+    explicit TAccessibleNotice(QWidget* Owner) : TAccessibleLeaf(Owner) {}
 
     bool isValid() const override { return FOwner; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return FOwner ? FOwner->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return FOwner ? QAccessible::queryAccessibleInterface(FOwner) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text Kind) const override
     {
         return Kind == QAccessible::Name ? FSaid : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QAccessible::Role role() const override { return QAccessible::Notification; }
 
     // Shown once it has had something to say, and never with the keyboard's focus.
@@ -147,7 +146,6 @@ public:
     }
 
 private:
-    QPointer<QWidget> FOwner;
     QString FSaid;
 };
 
