@@ -1,6 +1,5 @@
 // X11 and Wayland.
 #include "platform/forms/StartAndEnd.h"
-
 #include "platform/forms/WaylandDecorations.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,8 @@
 // X11 and Wayland.
-#include "platform/forms/WidgetSystem.h"
-
 #include "platform/forms/BackingStorePainter.h"
 #include "platform/forms/WaylandGlobals.h"
 #include "platform/forms/WaylandPresenter.h"
+#include "platform/forms/WidgetSystem.h"
 
 #include <QWidget>
 

@@ -1,6 +1,5 @@
-#include "platform/forms/WidgetSystem.h"
-
 #include "platform/forms/BackingStorePainter.h"
+#include "platform/forms/WidgetSystem.h"
 
 // Qt's backing store on Windows keeps what was painted, and sends on only the region painted.
 std::unique_ptr<TScreenPainter> TScreenPainter::For(QWidget& Widget, TRecorder Record)
