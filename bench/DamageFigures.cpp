@@ -27,6 +27,7 @@ class TRecordedPanel : public TMyPanel
 {
 public:
     using TMyPanel::TMyPanel;
+    int GrabSize() const { return FGrabSize; }
     void RecordInto(TDisplayList& List, QSize Surface)
     {
         List.Reset(Surface);
