@@ -199,7 +199,12 @@ private slots:
             Panel.SetCurveTension(Tension);
             Moves.Move(CurvePoints);
             Panel.RecordInto(Now, panel);
-            const QRegion Changed = Now.ChangedSince(Last);
+            // The painting is clipped to the fine region, what goes to the screen is the coarse one.
+            const TDisplayList::TChanges Changes = Now.ChangesSince(Last);
+            QVERIFY2((Changes.Fine - Changes.Coarse).isEmpty(),
+                     qPrintable(QString("move %1: the coarse region leaves out some of the fine").arg(Move)));
+            QVERIFY(Changes.Coarse.rectCount() <= 48);
+            const QRegion& Changed = Changes.Fine;
             {
                 QPainter Painter(&Shown);
                 Painter.setClipRegion(Changed);

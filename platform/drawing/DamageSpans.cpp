@@ -6,6 +6,8 @@
 namespace {
 
 constexpr size_t MostRects = 48;
+// A curve's band in rows of its own across the largest panel; a pathological one is taken in bands.
+constexpr size_t MostFineRects = 16384;
 
 // Pixel centres lie on integer coordinates: the first and last centre within [Low, High].
 bool CentresWithin(double Low, double High, double Limit, int& First, int& Last)
@@ -208,15 +210,12 @@ void TDamageSpans::MergeRows(int Height)
     }
 }
 
-QRegion TDamageSpans::Region()
+// Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond
+// MostRects, rows are taken together, a little more area for far fewer rects. Each row with runs gives a
+// rect at least, and rows taken together cut the count about in proportion: the first guess is nearly
+// always the last.
+QRegion TDamageSpans::Banded(size_t MostRects)
 {
-    if (FSpans.empty() || FSurface.isEmpty())
-        return {};
-    SortByRow();
-    // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond a
-    // few dozen, rows are taken together, a little more area for far fewer rects.
-    // Each row with runs gives a rect at least, and rows taken together cut the count about in proportion:
-    // the first guess is nearly always the last.
     size_t Rows = 0;
     for (int Row = 0; Row < FSurface.height(); ++Row)
         Rows += FRowStart[size_t(Row) + 1] > FRowStart[size_t(Row)];
@@ -232,5 +231,18 @@ QRegion TDamageSpans::Region()
     }
     QRegion Result;
     Result.setRects(FRects.data(), int(FRects.size()));
+    return Result;
+}
+
+// The painter clips span by span, so a clip of many rects costs it little; the flush to the screen takes
+// a call a rect. So the paint is clipped to the rows' own runs and the screen is sent the coarse region.
+TDamageSpans::TRegions TDamageSpans::Regions()
+{
+    if (FSpans.empty() || FSurface.isEmpty())
+        return {};
+    SortByRow();
+    TRegions Result;
+    Result.Fine = Banded(MostFineRects);
+    Result.Coarse = FRects.size() <= MostRects ? Result.Fine : Banded(MostRects);
     return Result;
 }

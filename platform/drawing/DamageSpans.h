@@ -19,8 +19,13 @@ public:
     // The pixels whose centres lie within Radius of the line from A to B.
     void AddCapsule(TPointD A, TPointD B, double Radius);
     void AddDisk(TPointD Centre, double Radius);
+    struct TRegions
+    {
+        QRegion Fine;   // the rows' own runs, for the painter's clip
+        QRegion Coarse; // holding Fine in a few dozen rects, for what goes to the screen
+    };
     // Everything gathered since Begin, cut to the surface.
-    QRegion Region();
+    TRegions Regions();
 
 private:
     struct TSpan
@@ -32,6 +37,7 @@ private:
     void AddSpan(int Row, double Left, double Right);
     void SortByRow();
     void MergeRows(int Height);
+    QRegion Banded(size_t MostRects);
 
     QSize FSurface;
     std::vector<TSpan> FSpans;

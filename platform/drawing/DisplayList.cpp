@@ -95,9 +95,12 @@ void TDisplayList::AddChange(const TDrawingCall* Now, const TDrawingCall* Then) 
 
 // Call by call: where both lists hold the same call it draws the same on the same pixels, so a pixel that
 // no differing call can touch goes through both paints alike.
-QRegion TDisplayList::ChangedSince(const TDisplayList& Last) const
+TDisplayList::TChanges TDisplayList::ChangesSince(const TDisplayList& Last) const
 {
-    const auto Whole = [this] { return QRegion(0, 0, FSurface.width(), FSurface.height()); };
+    const auto Whole = [this] {
+        const QRegion All(0, 0, FSurface.width(), FSurface.height());
+        return TChanges{All, All};
+    };
     if (FSurface != Last.FSurface)
         return Whole();
     FDamage.Begin(FSurface);
@@ -111,5 +114,5 @@ QRegion TDisplayList::ChangedSince(const TDisplayList& Last) const
             return Whole();
         AddChange(Now, Then);
     }
-    return FDamage.Region();
+    return FDamage.Regions();
 }

@@ -24,9 +24,11 @@ public:
     void AddStroke(ARGB Color, float PenWidth, std::span<const TFigure> Figures);
     void Draw(QPainter& Painter) const;
 
-    // Where a surface showing Last has to be painted again to show this list: outside it, the two
-    // paints leave every pixel the same.
-    QRegion ChangedSince(const TDisplayList& Last) const;
+    // Where a surface showing Last has to be painted again to show this list: outside Fine, the two
+    // paints leave every pixel the same; Coarse holds Fine in a few dozen rects.
+    using TChanges = TDamageSpans::TRegions;
+    TChanges ChangesSince(const TDisplayList& Last) const;
+    QRegion ChangedSince(const TDisplayList& Last) const { return ChangesSince(Last).Coarse; }
 
 private:
     TDrawingCall& NextSlot(TDrawingCall::TKind Kind);
