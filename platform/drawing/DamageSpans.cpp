@@ -81,20 +81,44 @@ void TDamageSpans::Begin(QSize Surface)
 {
     FSurface = Surface;
     FSpans.clear();
+    FLastInRow.assign(size_t(std::max(Surface.height(), 0)), -1);
+}
+
+// The band's pieces follow one another, so a row's new run mostly meets the one the last piece left
+// there: grown in place, the spans stay about one a row and piece, not one a row for every piece.
+void TDamageSpans::AddRun(int Row, int Left, int Right)
+{
+    int& Last = FLastInRow[size_t(Row)];
+    if (Last >= 0) {
+        TSpan& Span = FSpans[size_t(Last)];
+        if (Left <= Span.Right && Span.Left <= Right) {
+            Span.Left = std::min(Span.Left, Left);
+            Span.Right = std::max(Span.Right, Right);
+            return;
+        }
+    }
+    Last = int(FSpans.size());
+    FSpans.push_back({Row, Left, Right});
+}
+
+void TDamageSpans::AddSpans(const std::vector<TSpan>& Spans)
+{
+    for (const TSpan& Span : Spans)
+        AddRun(Span.Row, Span.Left, Span.Right);
 }
 
 void TDamageSpans::AddSpan(int Row, double Left, double Right)
 {
     int First = 0, Last = 0;
     if (CentresWithin(Left, Right, FSurface.width() - 1, First, Last))
-        FSpans.push_back({Row, First, Last + 1});
+        AddRun(Row, First, Last + 1);
 }
 
 void TDamageSpans::AddRect(const QRect& Rect)
 {
     const QRect Cut = Rect & QRect(QPoint(0, 0), FSurface);
     for (int Row = Cut.top(); Row <= Cut.bottom(); ++Row)
-        FSpans.push_back({Row, Cut.left(), Cut.right() + 1});
+        AddRun(Row, Cut.left(), Cut.right() + 1);
 }
 
 void TDamageSpans::AddDisk(TPointD Centre, double Radius)

@@ -27,20 +27,27 @@ public:
     // Everything gathered since Begin, cut to the surface.
     TRegions Regions();
 
-private:
     struct TSpan
     {
         int Row;
         int Left;  // the first pixel
         int Right; // one past the last
     };
+    // What was gathered since Begin, row by row as it came, for AddSpans on the same surface later.
+    const std::vector<TSpan>& Spans() const { return FSpans; }
+    void AddSpans(const std::vector<TSpan>& Spans);
+
+private:
     void AddSpan(int Row, double Left, double Right);
+    void AddRun(int Row, int Left, int Right);
     void SortByRow();
     void MergeRows(int Height);
     QRegion Banded(size_t MostRects);
 
     QSize FSurface;
     std::vector<TSpan> FSpans;
+    // Of each row, the span added last, or -1: a run that meets it grows it rather than adding one.
+    std::vector<int> FLastInRow;
     std::vector<TSpan> FSorted;
     std::vector<TSpan> FBand;
     std::vector<int> FRowStart;

@@ -1,8 +1,10 @@
 #include "platform/drawing/DisplayList.h"
 
+#include "platform/Types.h"
 #include "platform/drawing/StrokeDamage.h"
 
 #include <algorithm>
+#include <utility>
 
 void TDisplayList::Reset(QSize Surface)
 {
@@ -14,8 +16,12 @@ TDrawingCall& TDisplayList::NextSlot(TDrawingCall::TKind Kind)
 {
     if (Kind == TDrawingCall::Clear)
         FCount = 0;
-    if (FCount == FCalls.size())
+    if (FCount == FCalls.size()) {
         FCalls.emplace_back();
+        FBands.emplace_back();
+        FBandOf.push_back(false);
+    }
+    FBandOf[FCount] = false;
     return FCalls[FCount++];
 }
 
@@ -75,19 +81,35 @@ void TDisplayList::Draw(QPainter& Painter) const
     }
 }
 
+const std::vector<TDamageSpans::TSpan>& TDisplayList::StrokeBand(size_t Index) const
+{
+    VERIFY(Index < FCount && FCalls[Index].Kind == TDrawingCall::Stroke);
+    if (!FBandOf[Index]) {
+        FBandWork.Begin(FSurface);
+        AddStrokeBand(FBandWork, FCalls[Index]);
+        FBands[Index].assign(FBandWork.Spans().begin(), FBandWork.Spans().end());
+        FBandOf[Index] = true;
+    }
+    return FBands[Index];
+}
+
 // A stroke that changed brings in its band where its pieces changed; any other call the pixels it can
 // touch, in both paints.
-void TDisplayList::AddChange(const TDrawingCall* Now, const TDrawingCall* Then) const
+void TDisplayList::AddChange(size_t Index, const TDisplayList& Last) const
 {
-    if (Now && Then && Now->Kind == TDrawingCall::Stroke && Then->Kind == TDrawingCall::Stroke) {
+    const TDrawingCall* Now = At(Index);
+    const TDrawingCall* Then = Last.At(Index);
+    const bool BothStrokes =
+        Now && Then && Now->Kind == TDrawingCall::Stroke && Then->Kind == TDrawingCall::Stroke;
+    if (BothStrokes && !ChangesWholly(*Now, *Then)) {
         AddStrokeChange(FDamage, *Now, *Then);
         return;
     }
-    for (const TDrawingCall* Call : {Now, Then}) {
+    for (const auto& [Call, List] : {std::pair{Now, this}, std::pair{Then, &Last}}) {
         if (!Call)
             continue;
         if (Call->Kind == TDrawingCall::Stroke)
-            AddStrokeBand(FDamage, *Call);
+            FDamage.AddSpans(List->StrokeBand(Index));
         else
             FDamage.AddRect(TouchedBounds(*Call, FSurface));
     }
@@ -112,7 +134,7 @@ TDisplayList::TChanges TDisplayList::ChangesSince(const TDisplayList& Last) cons
             continue;
         if ((Now && Now->Kind == TDrawingCall::Clear) || (Then && Then->Kind == TDrawingCall::Clear))
             return Whole();
-        AddChange(Now, Then);
+        AddChange(I, Last);
     }
     return FDamage.Regions();
 }
