@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -203,14 +204,18 @@ void TDamageSpans::MergeRows(int Height)
             Growing = false;
             continue;
         }
-        FBand.assign(FSorted.begin() + First, FSorted.begin() + Last);
-        if (Height > 1)
+        // A row alone is sorted and merged already.
+        std::span<const TSpan> Band(FSorted.data() + First, size_t(Last - First));
+        if (Height > 1) {
+            FBand.assign(Band.begin(), Band.end());
             std::sort(FBand.begin(), FBand.end(),
                       [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
-        const int BandTop = MinRow(FBand);
-        const int BandBottom = MaxRow(FBand);
+            Band = FBand;
+        }
+        const int BandTop = Height > 1 ? MinRow(Band) : Top;
+        const int BandBottom = Height > 1 ? MaxRow(Band) : Top;
         const size_t RowFirst = FRects.size();
-        for (const TSpan& Span : FBand) {
+        for (const TSpan& Span : Band) {
             if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1)
                 FRects.back().setRight(std::max(FRects.back().right(), Span.Right - 1));
             else
