@@ -6,6 +6,18 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// About what painting costs in the time the band of a curve of the window's own size takes to work out.
+constexpr qint64 MostBoxPixels = qint64(1) << 17;
+
+qint64 Area(const QRect& R)
+{
+    return qint64(R.width()) * R.height();
+}
+
+} // namespace
+
 void TDisplayList::Reset(QSize Surface)
 {
     FSurface = Surface;
@@ -93,12 +105,32 @@ const std::vector<TDamageSpans::TSpan>& TDisplayList::StrokeBand(size_t Index) c
     return FBands[Index];
 }
 
+// A quick bound first: painting some tens of thousands of pixels more costs less than working out a
+// curve's band, so calls whose boxes are small bring in their boxes whole; but never most of the surface,
+// which the band spares the screen.
+bool TDisplayList::AddSmallBoxes(const TDrawingCall* Now, const TDrawingCall* Then) const
+{
+    QRect Boxes[2];
+    if (Now)
+        Boxes[0] = TouchedBounds(*Now, FSurface);
+    if (Then)
+        Boxes[1] = TouchedBounds(*Then, FSurface);
+    const qint64 Pixels = Area(Boxes[0]) + Area(Boxes[1]) - Area(Boxes[0] & Boxes[1]);
+    if (Pixels > std::min(MostBoxPixels, Area(QRect(QPoint(), FSurface)) / 4))
+        return false;
+    for (const QRect& Box : Boxes)
+        FDamage.AddRect(Box);
+    return true;
+}
+
 // A stroke that changed brings in its band where its pieces changed; any other call the pixels it can
 // touch, in both paints.
 void TDisplayList::AddChange(size_t Index, const TDisplayList& Last) const
 {
     const TDrawingCall* Now = At(Index);
     const TDrawingCall* Then = Last.At(Index);
+    if (AddSmallBoxes(Now, Then))
+        return;
     const bool BothStrokes =
         Now && Then && Now->Kind == TDrawingCall::Stroke && Then->Kind == TDrawingCall::Stroke;
     if (BothStrokes && !ChangesWholly(*Now, *Then)) {

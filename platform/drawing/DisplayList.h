@@ -35,6 +35,7 @@ private:
     void SetFigures(TDrawingCall& Slot, std::span<const TFigure> Figures);
     const TDrawingCall* At(size_t Index) const { return Index < FCount ? &FCalls[Index] : nullptr; }
     void AddChange(size_t Index, const TDisplayList& Last) const;
+    bool AddSmallBoxes(const TDrawingCall* Now, const TDrawingCall* Then) const;
     // The band of the stroke at Index, worked out once for this paint.
     const std::vector<TDamageSpans::TSpan>& StrokeBand(size_t Index) const;
 
