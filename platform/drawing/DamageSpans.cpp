@@ -240,23 +240,21 @@ void TDamageSpans::MergeRows(int Height)
 }
 
 // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond
-// MostRects, rows are taken together, a little more area for far fewer rects. Each row with runs gives a
-// rect at least, and rows taken together cut the count about in proportion: the first guess is nearly
-// always the last.
-QRegion TDamageSpans::Banded(size_t MostRects)
+// MostRects, rows are taken together, a little more area for far fewer rects. Rows taken together cut the
+// count about in proportion, so the first height follows from Count, the rects a row at a time (at
+// least the rows with runs): it is nearly always the last.
+QRegion TDamageSpans::Banded(size_t MostRects, size_t Count)
 {
-    size_t Rows = 0;
-    for (int Row = 0; Row < FSurface.height(); ++Row)
-        Rows += FRowStart[size_t(Row) + 1] > FRowStart[size_t(Row)];
     int Height = 1;
-    while (size_t(Height) * MostRects < Rows)
+    while (size_t(Height) * MostRects < Count)
         Height *= 2;
     MergeRows(Height);
     while (FRects.size() > MostRects && Height < FSurface.height()) {
-        while (size_t(Height) * MostRects < FRects.size())
-            Height *= 2;
+        int Factor = 2;
+        while (size_t(Factor) * MostRects < FRects.size())
+            Factor *= 2;
+        Height *= Factor;
         MergeRows(Height);
-        Height *= 2;
     }
     QRegion Result;
     Result.setRects(FRects.data(), int(FRects.size()));
@@ -270,8 +268,11 @@ TDamageSpans::TRegions TDamageSpans::Regions()
     if (FSpans.empty() || FSurface.isEmpty())
         return {};
     SortByRow();
+    size_t Rows = 0;
+    for (int Row = 0; Row < FSurface.height(); ++Row)
+        Rows += FRowStart[size_t(Row) + 1] > FRowStart[size_t(Row)];
     TRegions Result;
-    Result.Fine = Banded(MostFineRects);
-    Result.Coarse = FRects.size() <= MostRects ? Result.Fine : Banded(MostRects);
+    Result.Fine = Banded(MostFineRects, Rows);
+    Result.Coarse = FRects.size() <= MostRects ? Result.Fine : Banded(MostRects, FRects.size());
     return Result;
 }

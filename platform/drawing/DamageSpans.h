@@ -42,7 +42,7 @@ private:
     void AddRun(int Row, int Left, int Right);
     void SortByRow();
     void MergeRows(int Height);
-    QRegion Banded(size_t MostRects);
+    QRegion Banded(size_t MostRects, size_t Count);
 
     QSize FSurface;
     std::vector<TSpan> FSpans;
