@@ -46,14 +46,35 @@ bool Started()
 
 // A deleted object waiting in a free list is still the allocator's memory, where the address sanitizer
 // would see no fault in its use: under the sanitizer it is marked unusable until handed out again, so a
-// call with a deleted object, or a second delete, stops as it would without the list.
+// call with a deleted object, or a second delete, stops as it would without the list. A path keeps its
+// figures' memory for its next use: the leak checker reads no marked memory, so that part stays unmarked
+// and its memory owned.
+#ifdef CLOSED_CURVE_ASAN
+struct TMarked
+{
+    void* Start;
+    size_t Size;
+};
+
+template <typename T> TMarked MarkedPart(T* Object)
+{
+    return {Object, sizeof(T)};
+}
+
+template <> TMarked MarkedPart(GpPath* Path)
+{
+    return {&Path->FigureCount, sizeof Path->FigureCount};
+}
+#endif
+
 template <typename T> void MarkDeleted(T* Object)
 {
 #ifdef CLOSED_CURVE_ASAN
+    const TMarked Part = MarkedPart(Object);
     // A second delete touches memory already marked, and the sanitizer reports it here.
-    const unsigned char First = *reinterpret_cast<volatile const unsigned char*>(Object);
+    const unsigned char First = *static_cast<volatile const unsigned char*>(Part.Start);
     static_cast<void>(First);
-    ASAN_POISON_MEMORY_REGION(Object, sizeof(T));
+    ASAN_POISON_MEMORY_REGION(Part.Start, Part.Size);
 #else
     static_cast<void>(Object);
 #endif
@@ -62,7 +83,8 @@ template <typename T> void MarkDeleted(T* Object)
 template <typename T> void MarkInUse(T* Object)
 {
 #ifdef CLOSED_CURVE_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(Object, sizeof(T));
+    const TMarked Part = MarkedPart(Object);
+    ASAN_UNPOISON_MEMORY_REGION(Part.Start, Part.Size);
 #else
     static_cast<void>(Object);
 #endif
