@@ -7,8 +7,10 @@
 namespace {
 
 constexpr size_t MostRects = 48;
-// A curve's band in rows of its own across the largest panel; a pathological one is taken in bands.
-constexpr size_t MostFineRects = 16384;
+// The painter's clip: past a few hundred rects, the toolkit's clip data for each paint takes memory of a
+// size that changes from move to move, and a long drag fragments the heap; rows are taken in pairs or
+// more before that.
+constexpr size_t MostFineRects = 256;
 
 // Pixel centres lie on integer coordinates: the first and last centre within [Low, High].
 bool CentresWithin(double Low, double High, double Limit, int& First, int& Last)
