@@ -1,6 +1,7 @@
 #include "DamageFigures.h"
 
 #include "AllocationCounter.h"
+#include "DragPath.h"
 #include "Interleave.h"
 #include "Summary.h"
 #include "curve/CurvePanel.h"
@@ -27,6 +28,7 @@ class TRecordedPanel : public TMyPanel
 {
 public:
     using TMyPanel::TMyPanel;
+    int GrabSize() const { return FGrabSize; }
     void RecordInto(TDisplayList& List, QSize Surface)
     {
         List.Reset(Surface);
@@ -74,13 +76,20 @@ QRegion BoxDamage(const TPoint (&Last)[CurvePointCount], float Tension, QSize Su
     return Result;
 }
 
-// One pixel a move, diagonally out and back, as a slow hand moves.
+// Along the drag benchmark's path, or one pixel a move diagonally out and back, as a slow hand moves.
 struct TDrag
 {
     TPoint Start;
+    TMoves Moves;
     int Step = 0;
     void Next()
     {
+        if (Moves == TMoves::DragPath) {
+            Step = (Step + 1) % TPath::Count;
+            const TPixel At = TPath::At(Step);
+            CurvePoints[0] = {At.X, At.Y};
+            return;
+        }
         Step = (Step + 1) % 40;
         const int Offset = Step < 20 ? Step : 40 - Step;
         CurvePoints[0] = {Start.X + Offset, Start.Y + Offset};
@@ -89,12 +98,12 @@ struct TDrag
 
 } // namespace
 
-TDamageFigures MeasureMoves(int Width, int Height, bool Spread)
+TDamageFigures MeasureMoves(int Width, int Height, bool Spread, TMoves Kind)
 {
     const QSize Surface(Width, Height);
     TDamageFigures Result;
-    Result.Name =
-        std::string(Spread ? "spread " : "start ") + std::to_string(Width) + "x" + std::to_string(Height);
+    Result.Name = std::string(Spread ? "spread " : "start ") + std::to_string(Width) + "x" +
+                  std::to_string(Height) + (Kind == TMoves::DragPath ? " path" : " 1px");
     std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
     if (Spread) {
         CurvePoints[1] = {Width - 50, 50};
@@ -103,7 +112,7 @@ TDamageFigures MeasureMoves(int Width, int Height, bool Spread)
     }
     TRecordedPanel Panel(nullptr);
     Panel.SetCurveTension(0.5f); // as the window's spin box starts
-    TDrag Drag{CurvePoints[0]};
+    TDrag Drag{CurvePoints[0], Kind};
     TDisplayList Last(Surface), Now(Surface);
     Panel.RecordInto(Last, Surface);
     QImage Shown(Surface, QImage::Format_ARGB32_Premultiplied),
@@ -119,10 +128,11 @@ TDamageFigures MeasureMoves(int Width, int Height, bool Spread)
         Painter.setClipRegion(Changed);
         Now.Draw(Painter);
     };
+    // As the presenters do: the painting clipped to the fine region (the coarse one goes to the screen).
     auto Move = [&] {
         Drag.Next();
         Panel.RecordInto(Now, Surface);
-        Repaint(Now.ChangedSince(Last));
+        Repaint(Now.ChangesSince(Last).Fine);
         std::swap(Now, Last);
     };
 
@@ -134,7 +144,7 @@ TDamageFigures MeasureMoves(int Width, int Height, bool Spread)
         std::copy(std::begin(CurvePoints), std::end(CurvePoints), Before);
         Drag.Next();
         Panel.RecordInto(Now, Surface);
-        const QRegion Region = Now.ChangedSince(Last);
+        const QRegion Region = Now.ChangesSince(Last).Fine;
         Repaint(Region);
         {
             QPainter Painter(&Full);
@@ -154,8 +164,9 @@ TDamageFigures MeasureMoves(int Width, int Height, bool Spread)
     if (!Exact)
         std::printf("%s: a repaint did not give a full paint's picture\n", Result.Name.c_str());
 
-    // A steady drag: the lists, the path and the drawing objects are warm.
-    for (int I = 0; I < 50; ++I)
+    // A steady drag: the lists, the path and the drawing objects are warm, and the damage's working
+    // memory has grown to the largest of the drag's moves (along the whole path where it follows that).
+    for (int I = 0; I < (Kind == TMoves::DragPath ? TPath::Count : 50); ++I)
         Move();
     AllocationCounter::Start();
     for (int I = 0; I < Moves; ++I)

@@ -17,5 +17,13 @@ struct TDamageFigures
     double LibraryAllocationsPerMove = 0;
 };
 
+// How the held point moves: along the X drag benchmark's path (DragPath.h), or one pixel a move
+// diagonally out and back.
+enum class TMoves
+{
+    DragPath,
+    OnePixel
+};
+
 // The start shape, or spread: the other three points in the panel's far corners.
-TDamageFigures MeasureMoves(int Width, int Height, bool Spread);
+TDamageFigures MeasureMoves(int Width, int Height, bool Spread, TMoves Moves);

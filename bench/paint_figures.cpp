@@ -244,7 +244,8 @@ int main(int argc, char** argv)
     if (Flag(argc, argv, "--moves-only")) {
         for (const auto& [Width, Height, Spread] :
              {std::tuple{354, 292, false}, std::tuple{3840, 2160, true}, std::tuple{7680, 4320, true}})
-            MeasureMoves(Width, Height, Spread);
+            for (TMoves Moves : {TMoves::DragPath, TMoves::OnePixel})
+                MeasureMoves(Width, Height, Spread, Moves);
         return 0;
     }
 
@@ -255,9 +256,14 @@ int main(int argc, char** argv)
     }
     const double MoveVsFill = MoveRepaintVsFill(LargestPanel);
     MoveRepaintVsFill(DefaultPanel); // for the log: how a move costs at the default size
-    const TDamageFigures StartMoves = MeasureMoves(DefaultPanel.Width, DefaultPanel.Height, false);
-    const TDamageFigures SpreadMoves = MeasureMoves(LargestPanel.Width, LargestPanel.Height, true);
-    const TDamageFigures SpreadMoves8K = MeasureMoves(7680, 4320, true);
+    const TDamageFigures StartMoves =
+        MeasureMoves(DefaultPanel.Width, DefaultPanel.Height, false, TMoves::DragPath);
+    const TDamageFigures SpreadMoves =
+        MeasureMoves(LargestPanel.Width, LargestPanel.Height, true, TMoves::DragPath);
+    const TDamageFigures SpreadMoves8K = MeasureMoves(7680, 4320, true, TMoves::DragPath);
+    const TDamageFigures SpreadSteps =
+        MeasureMoves(LargestPanel.Width, LargestPanel.Height, true, TMoves::OnePixel);
+    const TDamageFigures SpreadSteps8K = MeasureMoves(7680, 4320, true, TMoves::OnePixel);
     SavePlot(All, PlotPath);
 
     auto TimesAt = [&All](TSize Size) {
@@ -276,10 +282,12 @@ int main(int argc, char** argv)
     Summary.Add("spread_painted_px_per_changed_px", SpreadMoves.PaintedPerChanged, {{TBound::AtMost, 3.0}});
     Summary.Add("spread_painted_px_per_changed_px_7680x4320", SpreadMoves8K.PaintedPerChanged,
                 {{TBound::AtMost, 3.0}});
+    Summary.Add("spread_painted_px_per_changed_px_1px", SpreadSteps.PaintedPerChanged);
+    Summary.Add("spread_painted_px_per_changed_px_7680x4320_1px", SpreadSteps8K.PaintedPerChanged);
     Summary.Add("spread_move_us_3840x2160", SpreadMoves.MoveMicroseconds);
     Summary.Add("spread_move_us_7680x4320", SpreadMoves8K.MoveMicroseconds);
     double Allocations = 0, LibraryAllocations = 0;
-    for (const TDamageFigures* F : {&StartMoves, &SpreadMoves, &SpreadMoves8K}) {
+    for (const TDamageFigures* F : {&StartMoves, &SpreadMoves, &SpreadMoves8K, &SpreadSteps, &SpreadSteps8K}) {
         Allocations = std::max(Allocations, F->OurAllocationsPerMove);
         LibraryAllocations = std::max(LibraryAllocations, F->LibraryAllocationsPerMove);
     }

@@ -159,6 +159,8 @@ private slots:
         QTest::newRow("the start shape, 354 x 292") << Default << Start << QList<float>{0.5f} << 60 << 1;
         QTest::newRow("the start shape, every tension")
             << Default << Start << QList<float>{0.5f, 0.0f, 2.5f, -0.5f, Huge, 1e30f} << 60 << 2;
+        QTest::newRow("the start shape, 3840 x 2160: small boxes against a large panel")
+            << Large << Start << Usual << 40 << 12;
         QTest::newRow("spread over 3840 x 2160") << Large << Spread << Usual << 40 << 3;
         QTest::newRow("spread over 3840 x 2160, huge tensions")
             << Large << Spread << QList<float>{Huge, 0.5f, -Huge, 50.0f} << 24 << 4;
@@ -199,7 +201,12 @@ private slots:
             Panel.SetCurveTension(Tension);
             Moves.Move(CurvePoints);
             Panel.RecordInto(Now, panel);
-            const QRegion Changed = Now.ChangedSince(Last);
+            // The painting is clipped to the fine region, what goes to the screen is the coarse one.
+            const TDisplayList::TChanges Changes = Now.ChangesSince(Last);
+            QVERIFY2((Changes.Fine - Changes.Coarse).isEmpty(),
+                     qPrintable(QString("move %1: the coarse region leaves out some of the fine").arg(Move)));
+            QVERIFY(Changes.Coarse.rectCount() <= 48);
+            const QRegion& Changed = Changes.Fine;
             {
                 QPainter Painter(&Shown);
                 Painter.setClipRegion(Changed);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
 constexpr size_t MostRects = 48;
+// The painter's clip: past a few hundred rects, the toolkit's clip data for each paint takes memory of a
+// size that changes from move to move, and a long drag fragments the heap; rows are taken in pairs or
+// more before that.
+constexpr size_t MostFineRects = 256;
 
 // Pixel centres lie on integer coordinates: the first and last centre within [Low, High].
 bool CentresWithin(double Low, double High, double Limit, int& First, int& Last)
@@ -79,20 +84,44 @@ void TDamageSpans::Begin(QSize Surface)
 {
     FSurface = Surface;
     FSpans.clear();
+    FLastInRow.assign(size_t(std::max(Surface.height(), 0)), -1);
+}
+
+// The band's pieces follow one another, so a row's new run mostly meets the one the last piece left
+// there: grown in place, the spans stay about one a row and piece, not one a row for every piece.
+void TDamageSpans::AddRun(int Row, int Left, int Right)
+{
+    int& Last = FLastInRow[size_t(Row)];
+    if (Last >= 0) {
+        TSpan& Span = FSpans[size_t(Last)];
+        if (Left <= Span.Right && Span.Left <= Right) {
+            Span.Left = std::min(Span.Left, Left);
+            Span.Right = std::max(Span.Right, Right);
+            return;
+        }
+    }
+    Last = int(FSpans.size());
+    FSpans.push_back({Row, Left, Right});
+}
+
+void TDamageSpans::AddSpans(const std::vector<TSpan>& Spans)
+{
+    for (const TSpan& Span : Spans)
+        AddRun(Span.Row, Span.Left, Span.Right);
 }
 
 void TDamageSpans::AddSpan(int Row, double Left, double Right)
 {
     int First = 0, Last = 0;
     if (CentresWithin(Left, Right, FSurface.width() - 1, First, Last))
-        FSpans.push_back({Row, First, Last + 1});
+        AddRun(Row, First, Last + 1);
 }
 
 void TDamageSpans::AddRect(const QRect& Rect)
 {
     const QRect Cut = Rect & QRect(QPoint(0, 0), FSurface);
     for (int Row = Cut.top(); Row <= Cut.bottom(); ++Row)
-        FSpans.push_back({Row, Cut.left(), Cut.right() + 1});
+        AddRun(Row, Cut.left(), Cut.right() + 1);
 }
 
 void TDamageSpans::AddDisk(TPointD Centre, double Radius)
@@ -177,14 +206,18 @@ void TDamageSpans::MergeRows(int Height)
             Growing = false;
             continue;
         }
-        FBand.assign(FSorted.begin() + First, FSorted.begin() + Last);
-        if (Height > 1)
+        // A row alone is sorted and merged already.
+        std::span<const TSpan> Band(FSorted.data() + First, size_t(Last - First));
+        if (Height > 1) {
+            FBand.assign(Band.begin(), Band.end());
             std::sort(FBand.begin(), FBand.end(),
                       [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
-        const int BandTop = MinRow(FBand);
-        const int BandBottom = MaxRow(FBand);
+            Band = FBand;
+        }
+        const int BandTop = Height > 1 ? MinRow(Band) : Top;
+        const int BandBottom = Height > 1 ? MaxRow(Band) : Top;
         const size_t RowFirst = FRects.size();
-        for (const TSpan& Span : FBand) {
+        for (const TSpan& Span : Band) {
             if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1)
                 FRects.back().setRight(std::max(FRects.back().right(), Span.Right - 1));
             else
@@ -208,29 +241,40 @@ void TDamageSpans::MergeRows(int Height)
     }
 }
 
-QRegion TDamageSpans::Region()
+// Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond
+// MostRects, rows are taken together, a little more area for far fewer rects. Rows taken together cut the
+// count about in proportion, so the first height follows from Count, the rects a row at a time (at
+// least the rows with runs): it is nearly always the last.
+QRegion TDamageSpans::Banded(size_t MostRects, size_t Count)
+{
+    int Height = 1;
+    while (size_t(Height) * MostRects < Count)
+        Height *= 2;
+    MergeRows(Height);
+    while (FRects.size() > MostRects && Height < FSurface.height()) {
+        int Factor = 2;
+        while (size_t(Factor) * MostRects < FRects.size())
+            Factor *= 2;
+        Height *= Factor;
+        MergeRows(Height);
+    }
+    QRegion Result;
+    Result.setRects(FRects.data(), int(FRects.size()));
+    return Result;
+}
+
+// The painter clips span by span, so a clip of many rects costs it little; the flush to the screen takes
+// a call a rect. So the paint is clipped to the rows' own runs and the screen is sent the coarse region.
+TDamageSpans::TRegions TDamageSpans::Regions()
 {
     if (FSpans.empty() || FSurface.isEmpty())
         return {};
     SortByRow();
-    // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond a
-    // few dozen, rows are taken together, a little more area for far fewer rects.
-    // Each row with runs gives a rect at least, and rows taken together cut the count about in proportion:
-    // the first guess is nearly always the last.
     size_t Rows = 0;
     for (int Row = 0; Row < FSurface.height(); ++Row)
         Rows += FRowStart[size_t(Row) + 1] > FRowStart[size_t(Row)];
-    int Height = 1;
-    while (size_t(Height) * MostRects < Rows)
-        Height *= 2;
-    MergeRows(Height);
-    while (FRects.size() > MostRects && Height < FSurface.height()) {
-        while (size_t(Height) * MostRects < FRects.size())
-            Height *= 2;
-        MergeRows(Height);
-        Height *= 2;
-    }
-    QRegion Result;
-    Result.setRects(FRects.data(), int(FRects.size()));
+    TRegions Result;
+    Result.Fine = Banded(MostFineRects, Rows);
+    Result.Coarse = FRects.size() <= MostRects ? Result.Fine : Banded(MostRects, FRects.size());
     return Result;
 }

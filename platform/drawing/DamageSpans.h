@@ -19,22 +19,35 @@ public:
     // The pixels whose centres lie within Radius of the line from A to B.
     void AddCapsule(TPointD A, TPointD B, double Radius);
     void AddDisk(TPointD Centre, double Radius);
+    struct TRegions
+    {
+        QRegion Fine;   // the rows' own runs, for the painter's clip
+        QRegion Coarse; // holding Fine in a few dozen rects, for what goes to the screen
+    };
     // Everything gathered since Begin, cut to the surface.
-    QRegion Region();
+    TRegions Regions();
 
-private:
     struct TSpan
     {
         int Row;
         int Left;  // the first pixel
         int Right; // one past the last
     };
+    // What was gathered since Begin, row by row as it came, for AddSpans on the same surface later.
+    const std::vector<TSpan>& Spans() const { return FSpans; }
+    void AddSpans(const std::vector<TSpan>& Spans);
+
+private:
     void AddSpan(int Row, double Left, double Right);
+    void AddRun(int Row, int Left, int Right);
     void SortByRow();
     void MergeRows(int Height);
+    QRegion Banded(size_t MostRects, size_t Count);
 
     QSize FSurface;
     std::vector<TSpan> FSpans;
+    // Of each row, the span added last, or -1: a run that meets it grows it rather than adding one.
+    std::vector<int> FLastInRow;
     std::vector<TSpan> FSorted;
     std::vector<TSpan> FBand;
     std::vector<int> FRowStart;

@@ -1,8 +1,22 @@
 #include "platform/drawing/DisplayList.h"
 
+#include "platform/Types.h"
 #include "platform/drawing/StrokeDamage.h"
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// About what painting costs in the time the band of a curve of the window's own size takes to work out.
+constexpr qint64 MostBoxPixels = qint64(1) << 17;
+
+qint64 Area(const QRect& R)
+{
+    return qint64(R.width()) * R.height();
+}
+
+} // namespace
 
 void TDisplayList::Reset(QSize Surface)
 {
@@ -14,8 +28,12 @@ TDrawingCall& TDisplayList::NextSlot(TDrawingCall::TKind Kind)
 {
     if (Kind == TDrawingCall::Clear)
         FCount = 0;
-    if (FCount == FCalls.size())
+    if (FCount == FCalls.size()) {
         FCalls.emplace_back();
+        FBands.emplace_back();
+        FBandOf.push_back(false);
+    }
+    FBandOf[FCount] = false;
     return FCalls[FCount++];
 }
 
@@ -75,19 +93,55 @@ void TDisplayList::Draw(QPainter& Painter) const
     }
 }
 
+const std::vector<TDamageSpans::TSpan>& TDisplayList::StrokeBand(size_t Index) const
+{
+    VERIFY(Index < FCount && FCalls[Index].Kind == TDrawingCall::Stroke);
+    if (!FBandOf[Index]) {
+        FBandWork.Begin(FSurface);
+        AddStrokeBand(FBandWork, FCalls[Index]);
+        FBands[Index].assign(FBandWork.Spans().begin(), FBandWork.Spans().end());
+        FBandOf[Index] = true;
+    }
+    return FBands[Index];
+}
+
+// A quick bound first: painting some tens of thousands of pixels more costs less than working out a
+// curve's band, so calls whose boxes are small bring in their boxes whole; but never most of the surface,
+// which the band spares the screen.
+bool TDisplayList::AddSmallBoxes(const TDrawingCall* Now, const TDrawingCall* Then) const
+{
+    QRect Boxes[2];
+    if (Now)
+        Boxes[0] = TouchedBounds(*Now, FSurface);
+    if (Then)
+        Boxes[1] = TouchedBounds(*Then, FSurface);
+    const qint64 Pixels = Area(Boxes[0]) + Area(Boxes[1]) - Area(Boxes[0] & Boxes[1]);
+    if (Pixels > std::min(MostBoxPixels, Area(QRect(QPoint(), FSurface)) / 4))
+        return false;
+    for (const QRect& Box : Boxes)
+        FDamage.AddRect(Box);
+    return true;
+}
+
 // A stroke that changed brings in its band where its pieces changed; any other call the pixels it can
 // touch, in both paints.
-void TDisplayList::AddChange(const TDrawingCall* Now, const TDrawingCall* Then) const
+void TDisplayList::AddChange(size_t Index, const TDisplayList& Last) const
 {
-    if (Now && Then && Now->Kind == TDrawingCall::Stroke && Then->Kind == TDrawingCall::Stroke) {
+    const TDrawingCall* Now = At(Index);
+    const TDrawingCall* Then = Last.At(Index);
+    if (AddSmallBoxes(Now, Then))
+        return;
+    const bool BothStrokes =
+        Now && Then && Now->Kind == TDrawingCall::Stroke && Then->Kind == TDrawingCall::Stroke;
+    if (BothStrokes && !ChangesWholly(*Now, *Then)) {
         AddStrokeChange(FDamage, *Now, *Then);
         return;
     }
-    for (const TDrawingCall* Call : {Now, Then}) {
+    for (const auto& [Call, List] : {std::pair{Now, this}, std::pair{Then, &Last}}) {
         if (!Call)
             continue;
         if (Call->Kind == TDrawingCall::Stroke)
-            AddStrokeBand(FDamage, *Call);
+            FDamage.AddSpans(List->StrokeBand(Index));
         else
             FDamage.AddRect(TouchedBounds(*Call, FSurface));
     }
@@ -95,9 +149,12 @@ void TDisplayList::AddChange(const TDrawingCall* Now, const TDrawingCall* Then) 
 
 // Call by call: where both lists hold the same call it draws the same on the same pixels, so a pixel that
 // no differing call can touch goes through both paints alike.
-QRegion TDisplayList::ChangedSince(const TDisplayList& Last) const
+TDisplayList::TChanges TDisplayList::ChangesSince(const TDisplayList& Last) const
 {
-    const auto Whole = [this] { return QRegion(0, 0, FSurface.width(), FSurface.height()); };
+    const auto Whole = [this] {
+        const QRegion All(0, 0, FSurface.width(), FSurface.height());
+        return TChanges{All, All};
+    };
     if (FSurface != Last.FSurface)
         return Whole();
     FDamage.Begin(FSurface);
@@ -109,7 +166,7 @@ QRegion TDisplayList::ChangedSince(const TDisplayList& Last) const
             continue;
         if ((Now && Now->Kind == TDrawingCall::Clear) || (Then && Then->Kind == TDrawingCall::Clear))
             return Whole();
-        AddChange(Now, Then);
+        AddChange(I, Last);
     }
-    return FDamage.Region();
+    return FDamage.Regions();
 }

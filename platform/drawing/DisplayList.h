@@ -24,15 +24,20 @@ public:
     void AddStroke(ARGB Color, float PenWidth, std::span<const TFigure> Figures);
     void Draw(QPainter& Painter) const;
 
-    // Where a surface showing Last has to be painted again to show this list: outside it, the two
-    // paints leave every pixel the same.
-    QRegion ChangedSince(const TDisplayList& Last) const;
+    // Where a surface showing Last has to be painted again to show this list: outside Fine, the two
+    // paints leave every pixel the same; Coarse holds Fine in a few dozen rects.
+    using TChanges = TDamageSpans::TRegions;
+    TChanges ChangesSince(const TDisplayList& Last) const;
+    QRegion ChangedSince(const TDisplayList& Last) const { return ChangesSince(Last).Coarse; }
 
 private:
     TDrawingCall& NextSlot(TDrawingCall::TKind Kind);
     void SetFigures(TDrawingCall& Slot, std::span<const TFigure> Figures);
     const TDrawingCall* At(size_t Index) const { return Index < FCount ? &FCalls[Index] : nullptr; }
-    void AddChange(const TDrawingCall* Now, const TDrawingCall* Then) const;
+    void AddChange(size_t Index, const TDisplayList& Last) const;
+    bool AddSmallBoxes(const TDrawingCall* Now, const TDrawingCall* Then) const;
+    // The band of the stroke at Index, worked out once for this paint.
+    const std::vector<TDamageSpans::TSpan>& StrokeBand(size_t Index) const;
 
     QSize FSurface;
     // The first FCount are this paint's; those after them keep their memory for later paints.
@@ -41,4 +46,10 @@ private:
     std::vector<TFigure> FSpareFigures;
     // Working memory of ChangedSince, kept from one comparison to the next.
     mutable TDamageSpans FDamage;
+    // A call's stroke band, once a comparison needed it whole: a moved point changes every segment of
+    // the curve, so the band of a paint compared now is wanted again when the next paint is compared
+    // with it. One a slot; FBandOf says whether a slot's band is this paint's.
+    mutable std::vector<std::vector<TDamageSpans::TSpan>> FBands;
+    mutable std::vector<bool> FBandOf;
+    mutable TDamageSpans FBandWork;
 };

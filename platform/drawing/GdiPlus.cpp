@@ -5,6 +5,17 @@
 #include <new>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CLOSED_CURVE_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define CLOSED_CURVE_ASAN 1
+#endif
+#ifdef CLOSED_CURVE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 struct GpGraphics
 {
     TDeviceContext DC;
@@ -33,6 +44,52 @@ bool Started()
     return StartCount > 0;
 }
 
+// A deleted object waiting in a free list is still the allocator's memory, where the address sanitizer
+// would see no fault in its use: under the sanitizer it is marked unusable until handed out again, so a
+// call with a deleted object, or a second delete, stops as it would without the list. A path keeps its
+// figures' memory for its next use: the leak checker reads no marked memory, so that part stays unmarked
+// and its memory owned.
+#ifdef CLOSED_CURVE_ASAN
+struct TMarked
+{
+    void* Start;
+    size_t Size;
+};
+
+template <typename T> TMarked MarkedPart(T* Object)
+{
+    return {Object, sizeof(T)};
+}
+
+template <> TMarked MarkedPart(GpPath* Path)
+{
+    return {&Path->FigureCount, sizeof Path->FigureCount};
+}
+#endif
+
+template <typename T> void MarkDeleted(T* Object)
+{
+#ifdef CLOSED_CURVE_ASAN
+    const TMarked Part = MarkedPart(Object);
+    // A second delete touches memory already marked, and the sanitizer reports it here.
+    const unsigned char First = *static_cast<volatile const unsigned char*>(Part.Start);
+    static_cast<void>(First);
+    ASAN_POISON_MEMORY_REGION(Part.Start, Part.Size);
+#else
+    static_cast<void>(Object);
+#endif
+}
+
+template <typename T> void MarkInUse(T* Object)
+{
+#ifdef CLOSED_CURVE_ASAN
+    const TMarked Part = MarkedPart(Object);
+    ASAN_UNPOISON_MEMORY_REGION(Part.Start, Part.Size);
+#else
+    static_cast<void>(Object);
+#endif
+}
+
 // The panel creates and deletes its graphics, pen, brush and path on every paint: a few deleted objects
 // of each kind are kept and handed out again, so that a paint takes no memory.
 template <typename T> class TFreeList
@@ -42,15 +99,19 @@ public:
     {
         if (FCount == 0)
             return new (std::nothrow) T{};
-        return FObjects[--FCount];
+        T* Object = FObjects[--FCount];
+        MarkInUse(Object);
+        return Object;
     }
 
     void Give(T* Object)
     {
-        if (FCount < Capacity)
-            FObjects[FCount++] = Object;
-        else
+        if (FCount == Capacity) {
             delete Object;
+            return;
+        }
+        MarkDeleted(Object);
+        FObjects[FCount++] = Object;
     }
 
 private:

@@ -229,6 +229,36 @@ void AddStrokeBand(TDamageSpans& Damage, const TDrawingCall& Stroke)
         AddFigureBand(Damage, Figure, Pen, [](int) { return true; });
 }
 
+namespace {
+
+bool Differs(const TDrawingCall& Now, const TDrawingCall& Then)
+{
+    return Now.Color != Then.Color || !SameBits(Now.PenWidth, Then.PenWidth) ||
+           Now.Figures.size() != Then.Figures.size() || !std::isfinite(StrokeReach(Now.PenWidth));
+}
+
+bool WhollyChanged(const TFigure& A, const TFigure& B)
+{
+    if (A.size() != B.size() || Closed(A) != Closed(B))
+        return true;
+    for (size_t I = 0; I < A.size(); ++I)
+        if (SameBits(A[I], B[I]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ChangesWholly(const TDrawingCall& Now, const TDrawingCall& Then)
+{
+    if (Differs(Now, Then))
+        return true;
+    for (size_t F = 0; F < Now.Figures.size(); ++F)
+        if (!WhollyChanged(Now.Figures[F], Then.Figures[F]))
+            return false;
+    return true;
+}
+
 void AddStrokeChange(TDamageSpans& Damage, const TDrawingCall& Now, const TDrawingCall& Then)
 {
     if (Now.Color != Then.Color || !SameBits(Now.PenWidth, Then.PenWidth) ||

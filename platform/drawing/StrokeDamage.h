@@ -11,3 +11,6 @@ void AddStrokeChange(TDamageSpans& Damage, const TDrawingCall& Now, const TDrawi
 
 // Every pixel the stroke can change.
 void AddStrokeBand(TDamageSpans& Damage, const TDrawingCall& Stroke);
+
+// Whether AddStrokeChange brings in both strokes' whole bands: they differ in every segment, or more.
+bool ChangesWholly(const TDrawingCall& Now, const TDrawingCall& Then);

@@ -15,11 +15,11 @@ void TBackingStorePainter::Repaint()
         return;
     FRecord(FNext);
     FNextChanged = ChangedOnScreen(FNext);
-    if (FNextChanged.isEmpty())
+    if (FNextChanged.Coarse.isEmpty())
         return;
     // The paint takes the frame and its comparison from here, rather than recording and comparing again.
     FNextRecorded = true;
-    FWidget.repaint(FNextChanged);
+    FWidget.repaint(FNextChanged.Coarse);
     FNextRecorded = false;
 }
 
@@ -32,6 +32,8 @@ void TBackingStorePainter::Invalidate()
 // painted, so the screen is right once every pixel that can differ has been painted. A paint Qt asks for
 // itself (an expose) covers only its region, while the picture may have changed elsewhere too, by a
 // change no repaint followed: that part stays stale until the update asked for here paints it.
+// Within the coarse region a repaint asks for, only its fine region can differ: where Qt paints just
+// that region, the paint is clipped to the fine one; anything else Qt paints whole.
 void TBackingStorePainter::Paint(QPainter& Painter, const QRegion& Region)
 {
     if (!PaintsOnScreen(FWidget, Painter)) {
@@ -40,12 +42,16 @@ void TBackingStorePainter::Paint(QPainter& Painter, const QRegion& Region)
         Image.Draw(Painter);
         return;
     }
-    if (!std::exchange(FNextRecorded, false)) {
+    const bool Asked = std::exchange(FNextRecorded, false);
+    if (!Asked) {
         FRecord(FNext);
         FNextChanged = ChangedOnScreen(FNext);
     }
+    const bool AsAsked = Asked && Region == FNextChanged.Coarse;
+    if (AsAsked)
+        Painter.setClipRegion(FNextChanged.Fine);
     FNext.Draw(Painter);
-    FStale = FNextChanged - Region;
+    FStale = AsAsked ? QRegion() : FNextChanged.Fine - Region;
     std::swap(FShown, FNext);
     FShowsAnything = true;
     if (!FStale.isEmpty())
@@ -53,9 +59,16 @@ void TBackingStorePainter::Paint(QPainter& Painter, const QRegion& Region)
 }
 
 // Where the frame differs from what the screen shows: all of it before the first paint.
-QRegion TBackingStorePainter::ChangedOnScreen(const TDisplayList& Frame) const
+TDisplayList::TChanges TBackingStorePainter::ChangedOnScreen(const TDisplayList& Frame) const
 {
-    if (!FShowsAnything)
-        return QRegion(0, 0, Frame.Surface().width(), Frame.Surface().height());
-    return Frame.ChangedSince(FShown) + FStale;
+    if (!FShowsAnything) {
+        const QRegion Whole(0, 0, Frame.Surface().width(), Frame.Surface().height());
+        return {Whole, Whole};
+    }
+    TDisplayList::TChanges Changes = Frame.ChangesSince(FShown);
+    if (!FStale.isEmpty()) {
+        Changes.Fine += FStale;
+        Changes.Coarse += FStale;
+    }
+    return Changes;
 }

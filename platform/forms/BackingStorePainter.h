@@ -19,7 +19,7 @@ public:
     void Hidden() override {}
 
 private:
-    QRegion ChangedOnScreen(const TDisplayList& Frame) const;
+    TDisplayList::TChanges ChangedOnScreen(const TDisplayList& Frame) const;
 
     QWidget& FWidget;
     TRecorder FRecord;
@@ -30,6 +30,6 @@ private:
     QRegion FStale;
     // What Repaint recorded, with where it differs from the screen, for the paint it asks Qt for.
     TDisplayList FNext{QSize()};
-    QRegion FNextChanged;
+    TDisplayList::TChanges FNextChanged;
     bool FNextRecorded = false;
 };

@@ -43,7 +43,9 @@ TPainted TWaylandBufferRing::Show(TDisplayList& Frame)
             return TPainted::Failed;
     }
     VERIFY(Slot.Image.size() == Size && !Slot.Busy);
-    const QRegion Stale = Slot.Painted ? Frame.ChangedSince(Slot.Picture) : Whole;
+    // The buffer is painted only where its own picture differs, row by row; the compositor is told of
+    // the coarse region, which holds that of the buffer shown.
+    const QRegion Stale = Slot.Painted ? Frame.ChangesSince(Slot.Picture).Fine : Whole;
     if (!Stale.isEmpty()) {
         QPainter Painter(&Slot.Image);
         Painter.setClipRegion(Stale);
