@@ -1,20 +1,10 @@
 #include "platform/drawing/GdiPlus.h"
 
 #include "platform/drawing/DeviceContext.h"
+#include "platform/drawing/SanitizerMarks.h"
 
 #include <new>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CLOSED_CURVE_ASAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define CLOSED_CURVE_ASAN 1
-#endif
-#ifdef CLOSED_CURVE_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 struct GpGraphics
 {
@@ -49,7 +39,6 @@ bool Started()
 // call with a deleted object, or a second delete, stops as it would without the list. A path keeps its
 // figures' memory for its next use: the leak checker reads no marked memory, so that part stays unmarked
 // and its memory owned.
-#ifdef CLOSED_CURVE_ASAN
 struct TMarked
 {
     void* Start;
@@ -65,29 +54,17 @@ template <> TMarked MarkedPart(GpPath* Path)
 {
     return {&Path->FigureCount, sizeof Path->FigureCount};
 }
-#endif
 
 template <typename T> void MarkDeleted(T* Object)
 {
-#ifdef CLOSED_CURVE_ASAN
     const TMarked Part = MarkedPart(Object);
-    // A second delete touches memory already marked, and the sanitizer reports it here.
-    const unsigned char First = *static_cast<volatile const unsigned char*>(Part.Start);
-    static_cast<void>(First);
-    ASAN_POISON_MEMORY_REGION(Part.Start, Part.Size);
-#else
-    static_cast<void>(Object);
-#endif
+    MarkUnusable(Part.Start, Part.Size);
 }
 
 template <typename T> void MarkInUse(T* Object)
 {
-#ifdef CLOSED_CURVE_ASAN
     const TMarked Part = MarkedPart(Object);
-    ASAN_UNPOISON_MEMORY_REGION(Part.Start, Part.Size);
-#else
-    static_cast<void>(Object);
-#endif
+    MarkUsable(Part.Start, Part.Size);
 }
 
 // The panel creates and deletes its graphics, pen, brush and path on every paint: a few deleted objects
