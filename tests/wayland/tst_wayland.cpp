@@ -822,11 +822,12 @@ private slots:
     }
 
     // A fast drag in a window as large as a 4K output: 2000 moves, as fast as the seat sends them. The
-    // program must keep up: the last move shows on the screen within 500 ms of being sent. That leaves
+    // program must keep up: the last move shows on the screen within 1.5 s of being sent. That leaves
     // room for what a program without a backlog needs, a fraction of it: the compositor passing on the
     // moves it still holds, a frame or two (16 ms each) for the paint, the compositor's own frame, and
-    // each look at the screen (some 50 ms). A program that paints and commits its whole window for
-    // every move falls behind by seconds, and shows the last move that much later. Then the screen
+    // each look at the screen (some 50 ms), in the sanitizer build on a busy machine too (there it took
+    // up to 626 ms). A program that paints and commits its whole window for every move falls behind by
+    // 14 to 19 s, and shows the last move that much later. Then the screen
     // must show what a full paint of the same points shows.
     void aFastDragInAWindowAsLargeAsTheOutputKeepsUp()
     {
@@ -894,7 +895,7 @@ private slots:
         QVERIFY2(Differences.isEmpty(), qPrintable(Differences));
 
         // Checked last, so that a program that falls behind still has its picture compared.
-        QVERIFY2(LagMs <= 500,
+        QVERIFY2(LagMs <= 1500,
                  qPrintable(QStringLiteral("the last move showed %1 ms after it was sent").arg(LagMs)));
     }
 
