@@ -12,6 +12,7 @@
 // beside a sway of its own: tests/wayland/with-sway.
 
 #include "InvisibleCursor.h"
+#include "SwayTools.h"
 #include "VirtualSeat.h"
 #include "e2e/HandleFinder.h"
 
@@ -60,23 +61,6 @@ struct TOptions
     bool Sanitizer = false;
 };
 
-QByteArray RunTool(const QString& Program, const QStringList& Arguments)
-{
-    QProcess Process;
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(10000)) {
-        Process.kill();
-        Process.waitForFinished();
-        return {};
-    }
-    return Process.readAllStandardOutput();
-}
-
-QByteArray Sway(const QStringList& Arguments)
-{
-    return RunTool(QStringLiteral("swaymsg"), Arguments);
-}
-
 void Pause(int Ms)
 {
     QElapsedTimer Timer;
@@ -97,12 +81,6 @@ template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs)
         Pause(20);
     }
     return true;
-}
-
-QRect RectOf(const QJsonObject& Object)
-{
-    return {Object.value("x").toInt(), Object.value("y").toInt(), Object.value("width").toInt(),
-            Object.value("height").toInt()};
 }
 
 QString Text(QPoint P)

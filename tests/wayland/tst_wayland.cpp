@@ -4,6 +4,7 @@
 
 #include "InvisibleCursor.h"
 #include "RealProgram.h"
+#include "SwayTools.h"
 #include "VirtualSeat.h"
 
 #include <QCoreApplication>
@@ -39,23 +40,6 @@ using RealProgram::PanelSize;
 template <typename Condition> bool WaitFor(Condition Holds, int TimeoutMs = 10000)
 {
     return RealProgram::WaitFor(Holds, TimeoutMs, 10);
-}
-
-QByteArray Run(const QString& Program, const QStringList& Arguments)
-{
-    QProcess Process;
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(10000)) {
-        Process.kill();
-        Process.waitForFinished();
-        return {};
-    }
-    return Process.readAllStandardOutput();
-}
-
-QByteArray Sway(const QStringList& Arguments)
-{
-    return Run(QStringLiteral("swaymsg"), Arguments);
 }
 
 // One message of the program's Wayland traffic: "-> object@id.request(args)" or "object@id.event(args)".
@@ -308,12 +292,6 @@ class TestWayland : public QObject
         return {};
     }
 
-    static QRect RectOf(const QJsonObject& Object)
-    {
-        return {Object.value("x").toInt(), Object.value("y").toInt(), Object.value("width").toInt(),
-                Object.value("height").toInt()};
-    }
-
     bool Locate()
     {
         Node = FindWindow();
@@ -329,7 +307,7 @@ class TestWayland : public QObject
     {
         const QString Geometry =
             QStringLiteral("%1,%2 %3x%4").arg(Area.x()).arg(Area.y()).arg(Area.width()).arg(Area.height());
-        return QImage::fromData(Run(QStringLiteral("grim"), {"-t", "ppm", "-g", Geometry, "-"}), "PPM")
+        return QImage::fromData(RunTool(QStringLiteral("grim"), {"-t", "ppm", "-g", Geometry, "-"}), "PPM")
             .convertToFormat(QImage::Format_ARGB32);
     }
 
