@@ -113,7 +113,7 @@ TDamageFigures MeasureMoves(int Width, int Height, bool Spread, TMoves Kind)
     TRecordedPanel Panel(nullptr);
     Panel.SetCurveTension(0.5f); // as the window's spin box starts
     TDrag Drag{CurvePoints[0], Kind};
-    TDisplayList Last(Surface), Now(Surface);
+    TDisplayList Last(Surface), Now(Surface), Reference(Surface);
     Panel.RecordInto(Last, Surface);
     QImage Shown(Surface, QImage::Format_ARGB32_Premultiplied),
         Full(Surface, QImage::Format_ARGB32_Premultiplied),
@@ -146,9 +146,11 @@ TDamageFigures MeasureMoves(int Width, int Height, bool Spread, TMoves Kind)
         Panel.RecordInto(Now, Surface);
         const QRegion Region = Now.ChangesSince(Last).Fine;
         Repaint(Region);
+        // From a list no comparison has looked at, so that every call is drawn afresh.
+        Panel.RecordInto(Reference, Surface);
         {
             QPainter Painter(&Full);
-            Now.Draw(Painter);
+            Reference.Draw(Painter);
         }
         Exact = Exact && DifferentPixels(Shown, Full) == 0;
         Painted += Area(Region);

@@ -133,9 +133,45 @@ QString Where(const TPoint* Points, float Tension)
     return Text;
 }
 
+// A paint of a stroke through four points spread over the panel, under a filled square where the
+// first point is, as the panel paints its curve and a handle, but with any colour and pen.
+struct TStrokePaint
+{
+    ARGB Color;
+    float PenWidth;
+    float Tension;
+    TPoint First;
+
+    void RecordInto(TDisplayList& List, QSize Panel) const
+    {
+        const int W = Panel.width(), H = Panel.height();
+        const TPoint Points[CurvePointCount] = {First, {W - 60, 60}, {W - 60, H - 60}, {60, H - 60}};
+        const std::vector<TFigure> Figures{ClosedCardinalSegments(Points, CurvePointCount, Tension)};
+        List.Reset(Panel);
+        List.Add({.Kind = TDrawingCall::Clear, .Color = 0xFFFFFFFF});
+        List.AddStroke(Color, PenWidth, Figures);
+        List.Add({.Kind = TDrawingCall::Fill,
+                  .Color = 0xFF000000,
+                  .X = First.X - 4,
+                  .Y = First.Y - 4,
+                  .Width = 9,
+                  .Height = 9});
+    }
+};
+
+QImage Painted(const TDisplayList& List, QSize Panel)
+{
+    QImage Image(Panel, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(0xFF00FF00);
+    QPainter Painter(&Image);
+    List.Draw(Painter);
+    return Image;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TShape)
+Q_DECLARE_METATYPE(TStrokePaint)
 
 class TestDamage : public QObject
 {
@@ -186,7 +222,7 @@ private slots:
         TRecordedPanel Panel(nullptr);
         TMoves Moves{std::mt19937(unsigned(seed)), panel, shape};
         Moves.Begin(CurvePoints);
-        TDisplayList Last(panel), Now(panel);
+        TDisplayList Last(panel), Now(panel), Reference(panel);
         Panel.SetCurveTension(tensions.front());
         Panel.RecordInto(Last, panel);
         QImage Shown(panel, QImage::Format_ARGB32_Premultiplied),
@@ -212,10 +248,13 @@ private slots:
                 Painter.setClipRegion(Changed);
                 Now.Draw(Painter);
             }
+            // The full paint from a list of its own, which no comparison has looked at: every call drawn
+            // afresh, whatever the repainted list keeps from its comparison.
+            Panel.RecordInto(Reference, panel);
             Full.fill(0xFF00FF00);
             {
                 QPainter Painter(&Full);
-                Now.Draw(Painter);
+                Reference.Draw(Painter);
             }
             const QString Difference = FirstDifference(Shown, Full);
             QVERIFY2(
@@ -229,6 +268,57 @@ private slots:
         // A repaint that always took the whole panel would pass the comparison and miss the point.
         QVERIFY2(Repainted < qint64(moves) * panel.width() * panel.height() / 2,
                  qPrintable(QString("%1 pixels repainted a move").arg(Repainted / moves)));
+    }
+
+    // Changes the panel's drag never makes, each of which changes where and how a stroke's pixels go.
+    void everyStrokeChangeIsRepainted_data()
+    {
+        QTest::addColumn<TStrokePaint>("last");
+        QTest::addColumn<TStrokePaint>("now");
+        const ARGB Red = 0xFFFF0000, Blue = 0xFF0000FF;
+        const TPoint At{300, 200}, Moved{301, 203};
+        QTest::newRow("a wider pen") << TStrokePaint{Red, 5, 0.5f, At} << TStrokePaint{Red, 9, 0.5f, At};
+        QTest::newRow("a hairline") << TStrokePaint{Red, 5, 0.5f, At} << TStrokePaint{Red, 1, 0.5f, At};
+        QTest::newRow("another colour") << TStrokePaint{Red, 5, 0.5f, At} << TStrokePaint{Blue, 5, 0.5f, At};
+        QTest::newRow("another colour, moved")
+            << TStrokePaint{Red, 5, 0.5f, At} << TStrokePaint{Blue, 5, 0.5f, Moved};
+        QTest::newRow("translucent, moved")
+            << TStrokePaint{0x80FF0000, 5, 0.5f, At} << TStrokePaint{0x80FF0000, 5, 0.5f, Moved};
+        QTest::newRow("invisible, then opaque")
+            << TStrokePaint{0x00FF0000, 5, 0.5f, At} << TStrokePaint{Red, 5, 0.5f, At};
+        QTest::newRow("another tension") << TStrokePaint{Red, 5, 0.5f, At} << TStrokePaint{Red, 5, 2.5f, At};
+        QTest::newRow("a pen that is no number")
+            << TStrokePaint{Red, 5, 0.5f, At} << TStrokePaint{Red, std::nanf(""), 0.5f, At};
+    }
+
+    // After the comparison, the repainted list is drawn within the region it gave and, as an expose
+    // would, within the whole panel: both as a list drawn afresh.
+    void everyStrokeChangeIsRepainted()
+    {
+        QFETCH(TStrokePaint, last);
+        QFETCH(TStrokePaint, now);
+        const QSize Panel(3840, 2160);
+        TDisplayList Last(Panel), Now(Panel), Reference(Panel);
+        last.RecordInto(Last, Panel);
+        now.RecordInto(Now, Panel);
+        now.RecordInto(Reference, Panel);
+        QImage Shown = Painted(Last, Panel);
+        const QImage Full = Painted(Reference, Panel);
+        const TDisplayList::TChanges Changes = Now.ChangesSince(Last);
+        {
+            QPainter Painter(&Shown);
+            Painter.setClipRegion(Changes.Fine);
+            Now.Draw(Painter);
+        }
+        QString Difference = FirstDifference(Shown, Full);
+        QVERIFY2(Difference.isEmpty(), qPrintable("repainted: " + Difference));
+        {
+            QPainter Painter(&Shown);
+            Painter.setClipRegion(QRegion(0, 0, Panel.width(), Panel.height()));
+            Now.Draw(Painter);
+        }
+        Difference = FirstDifference(Shown, Full);
+        QVERIFY2(Difference.isEmpty(), qPrintable("exposed: " + Difference));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/drawing/DamageSpans.h"
 
+#include "platform/Types.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -91,6 +93,7 @@ void TDamageSpans::Begin(QSize Surface)
 // there: grown in place, the spans stay about one a row and piece, not one a row for every piece.
 void TDamageSpans::AddRun(int Row, int Left, int Right)
 {
+    VERIFY(Row >= 0 && Row < FSurface.height() && 0 <= Left && Left < Right && Right <= FSurface.width());
     int& Last = FLastInRow[size_t(Row)];
     if (Last >= 0) {
         TSpan& Span = FSpans[size_t(Last)];
@@ -191,10 +194,18 @@ void TDamageSpans::SortByRow()
     FRowStart[size_t(Rows)] = int(Kept);
 }
 
-// Rows taken Height at a time, each band the union of its rows' runs: runs that overlap or touch become
-// one, as the region needs them, and the band keeps only the rows that have any. Bands alike and
+std::span<const TDamageSpans::TSpan> TDamageSpans::SortedSpans()
+{
+    if (FSpans.empty() || FSurface.isEmpty())
+        return {};
+    SortByRow();
+    return {FSorted.data(), size_t(FRowStart[size_t(FSurface.height())])};
+}
+
+// Rows taken Height at a time, each band the union of its rows' runs: runs that overlap, touch or lie at
+// most Gap pixels apart become one, and the band keeps only the rows that have any. Bands alike and
 // adjacent become one.
-void TDamageSpans::MergeRows(int Height)
+void TDamageSpans::MergeRows(int Height, int Gap)
 {
     FRects.clear();
     size_t BandFirst = 0; // the rects of the band being grown
@@ -218,7 +229,7 @@ void TDamageSpans::MergeRows(int Height)
         const int BandBottom = Height > 1 ? MaxRow(Band) : Top;
         const size_t RowFirst = FRects.size();
         for (const TSpan& Span : Band) {
-            if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1)
+            if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1 + Gap)
                 FRects.back().setRight(std::max(FRects.back().right(), Span.Right - 1));
             else
                 FRects.push_back(QRect(Span.Left, BandTop, Span.Right - Span.Left, BandBottom - BandTop + 1));
@@ -244,20 +255,23 @@ void TDamageSpans::MergeRows(int Height)
 // Each of the region's rects costs the repaint and the flush to the screen a call of its own: beyond
 // MostRects, rows are taken together, a little more area for far fewer rects. Rows taken together cut the
 // count about in proportion, so the first height follows from Count, the rects a row at a time (at
-// least the rows with runs): it is nearly always the last.
+// least the rows with runs): it is nearly always the last. Runs scattered along a band (the few pixels
+// where two strokes differ) are not cut by taller bands alone: a band joins those closer than its height,
+// a rect no wider than tall for each join.
 QRegion TDamageSpans::Banded(size_t MostRects, size_t Count)
 {
     int Height = 1;
     while (size_t(Height) * MostRects < Count)
         Height *= 2;
-    MergeRows(Height);
-    while (FRects.size() > MostRects && Height < FSurface.height()) {
+    MergeRows(Height, Height - 1);
+    while (FRects.size() > MostRects && (Height < FSurface.height() || Height < FSurface.width())) {
         int Factor = 2;
         while (size_t(Factor) * MostRects < FRects.size())
             Factor *= 2;
         Height *= Factor;
-        MergeRows(Height);
+        MergeRows(Height, Height - 1);
     }
+    VERIFY(FRects.size() <= MostRects);
     QRegion Result;
     Result.setRects(FRects.data(), int(FRects.size()));
     return Result;

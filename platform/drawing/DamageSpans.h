@@ -7,6 +7,7 @@
 
 #include <QRegion>
 #include <QSize>
+#include <span>
 #include <vector>
 
 class TDamageSpans
@@ -36,12 +37,15 @@ public:
     // What was gathered since Begin, row by row as it came, for AddSpans on the same surface later.
     const std::vector<TSpan>& Spans() const { return FSpans; }
     void AddSpans(const std::vector<TSpan>& Spans);
+    // Pixels Left to Right - 1 of a row of the surface.
+    void AddRun(int Row, int Left, int Right);
+    // What was gathered since Begin, row after row from the top, each row's runs apart and from the left.
+    std::span<const TSpan> SortedSpans();
 
 private:
     void AddSpan(int Row, double Left, double Right);
-    void AddRun(int Row, int Left, int Right);
     void SortByRow();
-    void MergeRows(int Height);
+    void MergeRows(int Height, int Gap);
     QRegion Banded(size_t MostRects, size_t Count);
 
     QSize FSurface;

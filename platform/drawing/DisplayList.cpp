@@ -1,9 +1,11 @@
 #include "platform/drawing/DisplayList.h"
 
 #include "platform/Types.h"
+#include "platform/drawing/Stroke.h"
 #include "platform/drawing/StrokeDamage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -14,6 +16,12 @@ constexpr qint64 MostBoxPixels = qint64(1) << 17;
 qint64 Area(const QRect& R)
 {
     return qint64(R.width()) * R.height();
+}
+
+// A pen that is no number reaches the whole surface: no band to find the pixels in.
+bool CoverageFound(const TDrawingCall& Stroke)
+{
+    return std::isfinite(StrokeReach(Stroke.PenWidth));
 }
 
 } // namespace
@@ -32,8 +40,11 @@ TDrawingCall& TDisplayList::NextSlot(TDrawingCall::TKind Kind)
         FCalls.emplace_back();
         FBands.emplace_back();
         FBandOf.push_back(false);
+        FCoverages.emplace_back();
+        FCoverageOf.push_back(false);
     }
     FBandOf[FCount] = false;
+    FCoverageOf[FCount] = false;
     return FCalls[FCount++];
 }
 
@@ -81,10 +92,13 @@ void TDisplayList::AddStroke(ARGB Color, float PenWidth, std::span<const TFigure
     SetFigures(Slot, Figures);
 }
 
-// As the handles are drawn, an outline and the fill inside it go as one fill.
+// As the handles are drawn, an outline and the fill inside it go as one fill. A stroke whose pixels a
+// comparison found is drawn from them, rather than stroked a second time.
 void TDisplayList::Draw(QPainter& Painter) const
 {
     for (size_t I = 0; I < FCount; ++I) {
+        if (FCoverageOf[I] && DrawCovered(Painter, FCalls[I], FCoverages[I]))
+            continue;
         const std::optional<TDrawingCall> Pair =
             I + 1 < FCount ? AsOneFill(FCalls[I], FCalls[I + 1]) : std::nullopt;
         ::Draw(Painter, Pair ? *Pair : FCalls[I], FSurface);
@@ -99,10 +113,20 @@ const std::vector<TDamageSpans::TSpan>& TDisplayList::StrokeBand(size_t Index) c
     if (!FBandOf[Index]) {
         FBandWork.Begin(FSurface);
         AddStrokeBand(FBandWork, FCalls[Index]);
-        FBands[Index].assign(FBandWork.Spans().begin(), FBandWork.Spans().end());
+        const auto Sorted = FBandWork.SortedSpans();
+        FBands[Index].assign(Sorted.begin(), Sorted.end());
         FBandOf[Index] = true;
     }
     return FBands[Index];
+}
+
+const TCoverage& TDisplayList::StrokeCoverage(size_t Index) const
+{
+    if (!FCoverageOf[Index]) {
+        FindCoverage(FCalls[Index], FSurface, StrokeBand(Index), FCoverages[Index]);
+        FCoverageOf[Index] = true;
+    }
+    return FCoverages[Index];
 }
 
 // A quick bound first: painting some tens of thousands of pixels more costs less than working out a
@@ -123,8 +147,9 @@ bool TDisplayList::AddSmallBoxes(const TDrawingCall* Now, const TDrawingCall* Th
     return true;
 }
 
-// A stroke that changed brings in its band where its pieces changed; any other call the pixels it can
-// touch, in both paints.
+// A stroke that changed brings in the pixels that one of the two strokes covers and the other does not,
+// or all that either covers where the colour changed; any other call the pixels it can touch, in both
+// paints.
 void TDisplayList::AddChange(size_t Index, const TDisplayList& Last) const
 {
     const TDrawingCall* Now = At(Index);
@@ -133,6 +158,17 @@ void TDisplayList::AddChange(size_t Index, const TDisplayList& Last) const
         return;
     const bool BothStrokes =
         Now && Then && Now->Kind == TDrawingCall::Stroke && Then->Kind == TDrawingCall::Stroke;
+    if (BothStrokes && CoverageFound(*Now) && CoverageFound(*Then)) {
+        const TCoverage& Before = Last.StrokeCoverage(Index);
+        const TCoverage& After = StrokeCoverage(Index);
+        if (Now->Color == Then->Color) {
+            AddCoverageChange(FDamage, After, Before);
+            return;
+        }
+        FDamage.AddSpans(After);
+        FDamage.AddSpans(Before);
+        return;
+    }
     if (BothStrokes && !ChangesWholly(*Now, *Then)) {
         AddStrokeChange(FDamage, *Now, *Then);
         return;

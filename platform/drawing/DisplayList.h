@@ -3,6 +3,7 @@
 
 #include "platform/drawing/DamageSpans.h"
 #include "platform/drawing/DrawingCall.h"
+#include "platform/drawing/StrokeCoverage.h"
 
 #include <QRegion>
 #include <QSize>
@@ -36,8 +37,10 @@ private:
     const TDrawingCall* At(size_t Index) const { return Index < FCount ? &FCalls[Index] : nullptr; }
     void AddChange(size_t Index, const TDisplayList& Last) const;
     bool AddSmallBoxes(const TDrawingCall* Now, const TDrawingCall* Then) const;
-    // The band of the stroke at Index, worked out once for this paint.
+    // The band of the stroke at Index, worked out once for this paint, row after row.
     const std::vector<TDamageSpans::TSpan>& StrokeBand(size_t Index) const;
+    // The pixels the stroke at Index covers, found once for this paint.
+    const TCoverage& StrokeCoverage(size_t Index) const;
 
     QSize FSurface;
     // The first FCount are this paint's; those after them keep their memory for later paints.
@@ -52,4 +55,7 @@ private:
     mutable std::vector<std::vector<TDamageSpans::TSpan>> FBands;
     mutable std::vector<bool> FBandOf;
     mutable TDamageSpans FBandWork;
+    // A call's stroke pixels, kept as its band is: the next paint is compared with this one's.
+    mutable std::vector<TCoverage> FCoverages;
+    mutable std::vector<bool> FCoverageOf;
 };

@@ -1,0 +1,185 @@
+#include "platform/drawing/StrokeCoverage.h"
+
+#include "platform/Types.h"
+#include "platform/drawing/Stroke.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using TSpan = TDamageSpans::TSpan;
+
+// A surface-sized picture the strokes are drawn into, blank outside the call that draws one. Its memory
+// is asked for zeroed and only the rows a stroke crosses are ever touched, so a large surface costs
+// memory along the curve, not its whole area. 32 bits a pixel: the raster engine draws other formats
+// through conversions that cost several times the stroke.
+class TScratch
+{
+public:
+    QImage& For(QSize Surface)
+    {
+        if (FImage.size() != Surface) {
+            FImage = QImage();
+            const size_t Bytes = size_t(Surface.width()) * size_t(Surface.height()) * sizeof(QRgb);
+            FPixels.reset(static_cast<uchar*>(std::calloc(std::max<size_t>(Bytes, 1), 1)));
+            VERIFY(FPixels);
+            FImage = QImage(FPixels.get(), Surface.width(), Surface.height(),
+                            qsizetype(Surface.width()) * qsizetype(sizeof(QRgb)),
+                            QImage::Format_ARGB32_Premultiplied);
+        }
+        return FImage;
+    }
+
+private:
+    struct TFree
+    {
+        void operator()(uchar* Pixels) const { std::free(Pixels); }
+    };
+    std::unique_ptr<uchar, TFree> FPixels;
+    QImage FImage;
+};
+
+TScratch& Scratch()
+{
+    thread_local TScratch Storage;
+    return Storage;
+}
+
+constexpr ARGB Opaque = 0xFF000000;
+
+QRect Bounds(std::span<const TSpan> Band)
+{
+    int Left = Band.front().Left, Right = Band.front().Right;
+    for (const TSpan& Span : Band) {
+        Left = std::min(Left, Span.Left);
+        Right = std::max(Right, Span.Right);
+    }
+    return QRect(QPoint(Left, Band.front().Row), QPoint(Right - 1, Band.back().Row));
+}
+
+// Reads the covered runs within the band and blanks them again for the next stroke.
+void TakeCovered(QImage& Picture, std::span<const TSpan> Band, TCoverage& Covered)
+{
+    for (const TSpan& Span : Band) {
+        QRgb* Row = reinterpret_cast<QRgb*>(Picture.scanLine(Span.Row));
+        int X = Span.Left;
+        while (X < Span.Right) {
+            while (X < Span.Right && Row[X] == 0)
+                ++X;
+            const int First = X;
+            while (X < Span.Right && Row[X] != 0)
+                ++X;
+            if (X > First) {
+                Covered.push_back({Span.Row, First, X});
+                std::memset(Row + First, 0, size_t(X - First) * sizeof(QRgb));
+            }
+        }
+    }
+}
+
+// The runs of Covered in rows Top to Bottom, cut to columns Left to Right - 1, each filled.
+void FillWithin(QPainter& Painter, const TCoverage& Covered, const QRect& Within, const QColor& Color)
+{
+    const auto First = std::lower_bound(Covered.begin(), Covered.end(), Within.top(),
+                                        [](const TSpan& Span, int Row) { return Span.Row < Row; });
+    const int Left = Within.left(), Right = Within.right() + 1;
+    for (auto Run = First; Run != Covered.end() && Run->Row <= Within.bottom(); ++Run) {
+        const int From = std::max(Run->Left, Left), To = std::min(Run->Right, Right);
+        if (From < To)
+            Painter.fillRect(QRect(From, Run->Row, To - From, 1), Color);
+    }
+}
+
+// The runs of one row, as a walk along them that hands out the pixels where coverage starts or stops.
+struct TRowWalk
+{
+    const TSpan* At;
+    const TSpan* End;
+    int Row;
+    bool Within = false;
+    // Where the walk passes in or out next in the row, or INT_MAX past the row's runs.
+    int NextEdge() const
+    {
+        if (At == End || At->Row != Row)
+            return INT_MAX;
+        return Within ? At->Right : At->Left;
+    }
+    void Pass()
+    {
+        if (Within)
+            ++At;
+        Within = !Within;
+    }
+};
+
+} // namespace
+
+// The stroke is drawn as Draw draws it, with a colour that shows wherever it covers; the clip to the
+// band's box changes no pixel it covers, and spares the raster engine the rest of the surface.
+void FindCoverage(const TDrawingCall& Stroke, QSize Surface, std::span<const TSpan> Band, TCoverage& Covered)
+{
+    VERIFY(Stroke.Kind == TDrawingCall::Stroke);
+    Covered.clear();
+    if (Band.empty())
+        return;
+    QImage& Picture = Scratch().For(Surface);
+    {
+        QPainter Painter(&Picture);
+        Painter.setClipRect(Bounds(Band));
+        StrokeFigures(Painter, Stroke.Figures, 0xFFFFFFFF, Stroke.PenWidth, Surface);
+    }
+    TakeCovered(Picture, Band, Covered);
+}
+
+// An opaque stroke leaves its colour on the pixels it covers within the clip and nothing elsewhere; so
+// does a fill of those pixels, where the painter neither moves, scales nor blends it otherwise. They lie
+// within the clip already, which the fills need not test again.
+bool DrawCovered(QPainter& Painter, const TDrawingCall& Stroke, const TCoverage& Covered)
+{
+    if ((Stroke.Color & Opaque) != Opaque || !Painter.hasClipping() ||
+        !Painter.worldTransform().isIdentity() ||
+        Painter.compositionMode() != QPainter::CompositionMode_SourceOver || Painter.opacity() != 1.0)
+        return false;
+    const QRegion Clip = Painter.clipRegion();
+    const QColor Color = QColor::fromRgba(Stroke.Color);
+    Painter.setClipping(false);
+    for (const QRect& Rect : Clip)
+        FillWithin(Painter, Covered, Rect, Color);
+    Painter.setClipping(true);
+    return true;
+}
+
+// Row by row, the edges of both in order: between two edges, a pixel is covered by one alone when an
+// odd number of the two is within.
+void AddCoverageChange(TDamageSpans& Damage, const TCoverage& A, const TCoverage& B)
+{
+    const TSpan *NextA = A.data(), *EndA = A.data() + A.size();
+    const TSpan *NextB = B.data(), *EndB = B.data() + B.size();
+    while (NextA != EndA || NextB != EndB) {
+        const int Row = std::min(NextA != EndA ? NextA->Row : INT_MAX, NextB != EndB ? NextB->Row : INT_MAX);
+        TRowWalk WalkA{NextA, EndA, Row}, WalkB{NextB, EndB, Row};
+        int From = 0;
+        for (;;) {
+            const int Edge = std::min(WalkA.NextEdge(), WalkB.NextEdge());
+            if (Edge == INT_MAX)
+                break;
+            const bool Differs = WalkA.Within != WalkB.Within;
+            if (Differs && Edge > From)
+                Damage.AddRun(Row, From, Edge);
+            if (WalkA.NextEdge() == Edge)
+                WalkA.Pass();
+            if (WalkB.NextEdge() == Edge)
+                WalkB.Pass();
+            From = Edge;
+        }
+        NextA = WalkA.At;
+        NextB = WalkB.At;
+    }
+}
