@@ -161,7 +161,8 @@ void TDamageSpans::AddCapsule(TPointD A, TPointD B, double Radius)
     }
 }
 
-// A counting sort by row, then by column within each row: no comparison across rows.
+// A counting sort by row, then by column within each row: no comparison across rows. Past the counting,
+// the work follows the rows that have runs, not the surface's height.
 void TDamageSpans::SortByRow()
 {
     const int Rows = FSurface.height();
@@ -173,25 +174,27 @@ void TDamageSpans::SortByRow()
     FSorted.resize(FSpans.size());
     for (const TSpan& Span : FSpans)
         FSorted[size_t(FRowStart[size_t(Span.Row)]++)] = Span;
-    // Each row's start moved on to the next row's: shift them back.
-    for (int Row = Rows; Row > 0; --Row)
-        FRowStart[size_t(Row)] = FRowStart[size_t(Row) - 1];
-    FRowStart[0] = 0;
     // Sorted, each row's runs that overlap or touch become one, in place: the rows' bands take fewer.
-    size_t Kept = 0;
-    for (int Row = 0; Row < Rows; ++Row) {
-        const auto First = FSorted.begin() + FRowStart[size_t(Row)],
-                   Last = FSorted.begin() + FRowStart[size_t(Row) + 1];
-        std::sort(First, Last, [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
-        FRowStart[size_t(Row)] = int(Kept);
-        for (auto Span = First; Span != Last; ++Span) {
-            if (Kept > size_t(FRowStart[size_t(Row)]) && Span->Left <= FSorted[Kept - 1].Right)
-                FSorted[Kept - 1].Right = std::max(FSorted[Kept - 1].Right, Span->Right);
+    FSortedCount = 0;
+    FRowsWithRuns = 0;
+    for (size_t First = 0; First < FSorted.size();) {
+        const int Row = FSorted[First].Row;
+        size_t Last = First;
+        while (Last < FSorted.size() && FSorted[Last].Row == Row)
+            ++Last;
+        std::sort(FSorted.begin() + long(First), FSorted.begin() + long(Last),
+                  [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
+        const size_t RowFirst = FSortedCount;
+        for (size_t Span = First; Span < Last; ++Span) {
+            if (FSortedCount > RowFirst && FSorted[Span].Left <= FSorted[FSortedCount - 1].Right)
+                FSorted[FSortedCount - 1].Right =
+                    std::max(FSorted[FSortedCount - 1].Right, FSorted[Span].Right);
             else
-                FSorted[Kept++] = *Span;
+                FSorted[FSortedCount++] = FSorted[Span];
         }
+        ++FRowsWithRuns;
+        First = Last;
     }
-    FRowStart[size_t(Rows)] = int(Kept);
 }
 
 std::span<const TDamageSpans::TSpan> TDamageSpans::SortedSpans()
@@ -199,34 +202,35 @@ std::span<const TDamageSpans::TSpan> TDamageSpans::SortedSpans()
     if (FSpans.empty() || FSurface.isEmpty())
         return {};
     SortByRow();
-    return {FSorted.data(), size_t(FRowStart[size_t(FSurface.height())])};
+    return {FSorted.data(), FSortedCount};
 }
 
 // Rows taken Height at a time, each band the union of its rows' runs: runs that overlap, touch or lie at
 // most Gap pixels apart become one, and the band keeps only the rows that have any. Bands alike and
-// adjacent become one.
+// adjacent become one. The bands are walked along the sorted runs, so empty rows cost nothing.
 void TDamageSpans::MergeRows(int Height, int Gap)
 {
     FRects.clear();
     size_t BandFirst = 0; // the rects of the band being grown
     bool Growing = false;
-    for (int Top = 0; Top < FSurface.height(); Top += Height) {
-        const int End = std::min(Top + Height, FSurface.height());
-        const int First = FRowStart[size_t(Top)], Last = FRowStart[size_t(End)];
-        if (First == Last) {
-            Growing = false;
-            continue;
-        }
+    long LastBand = -2;
+    for (size_t First = 0; First < FSortedCount;) {
+        const long Index = FSorted[First].Row / Height;
+        const int End = int(std::min<long>((Index + 1) * Height, FSurface.height()));
+        size_t Last = First;
+        while (Last < FSortedCount && FSorted[Last].Row < End)
+            ++Last;
+        Growing = Growing && Index == LastBand + 1;
         // A row alone is sorted and merged already.
-        std::span<const TSpan> Band(FSorted.data() + First, size_t(Last - First));
+        std::span<const TSpan> Band(FSorted.data() + First, Last - First);
         if (Height > 1) {
             FBand.assign(Band.begin(), Band.end());
             std::sort(FBand.begin(), FBand.end(),
                       [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
             Band = FBand;
         }
-        const int BandTop = Height > 1 ? MinRow(Band) : Top;
-        const int BandBottom = Height > 1 ? MaxRow(Band) : Top;
+        const int BandTop = Height > 1 ? MinRow(Band) : Band.front().Row;
+        const int BandBottom = Height > 1 ? MaxRow(Band) : Band.front().Row;
         const size_t RowFirst = FRects.size();
         for (const TSpan& Span : Band) {
             if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1 + Gap)
@@ -249,6 +253,8 @@ void TDamageSpans::MergeRows(int Height, int Gap)
             BandFirst = RowFirst;
         }
         Growing = BandBottom == End - 1;
+        LastBand = Index;
+        First = Last;
     }
 }
 
@@ -284,11 +290,8 @@ TDamageSpans::TRegions TDamageSpans::Regions()
     if (FSpans.empty() || FSurface.isEmpty())
         return {};
     SortByRow();
-    size_t Rows = 0;
-    for (int Row = 0; Row < FSurface.height(); ++Row)
-        Rows += FRowStart[size_t(Row) + 1] > FRowStart[size_t(Row)];
     TRegions Result;
-    Result.Fine = Banded(MostFineRects, Rows);
+    Result.Fine = Banded(MostFineRects, FRowsWithRuns);
     Result.Coarse = FRects.size() <= MostRects ? Result.Fine : Banded(MostRects, FRects.size());
     return Result;
 }

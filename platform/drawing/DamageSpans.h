@@ -53,6 +53,8 @@ private:
     // Of each row, the span added last, or -1: a run that meets it grows it rather than adding one.
     std::vector<int> FLastInRow;
     std::vector<TSpan> FSorted;
+    size_t FSortedCount = 0; // the first of FSorted, once sorted and merged
+    size_t FRowsWithRuns = 0;
     std::vector<TSpan> FBand;
     std::vector<int> FRowStart;
     std::vector<QRect> FRects;
