@@ -64,22 +64,6 @@ bool Solve(double X0, double Scale, double Inverse, double Low, double High, dou
     return true;
 }
 
-template <typename TSpans> int MinRow(const TSpans& Spans)
-{
-    int Row = Spans.front().Row;
-    for (const auto& Span : Spans)
-        Row = std::min(Row, Span.Row);
-    return Row;
-}
-
-template <typename TSpans> int MaxRow(const TSpans& Spans)
-{
-    int Row = Spans.front().Row;
-    for (const auto& Span : Spans)
-        Row = std::max(Row, Span.Row);
-    return Row;
-}
-
 } // namespace
 
 void TDamageSpans::Begin(QSize Surface)
@@ -221,16 +205,15 @@ void TDamageSpans::MergeRows(int Height, int Gap)
         while (Last < FSortedCount && FSorted[Last].Row < End)
             ++Last;
         Growing = Growing && Index == LastBand + 1;
-        // A row alone is sorted and merged already.
+        // The runs come row after row: a row alone is sorted and merged already.
         std::span<const TSpan> Band(FSorted.data() + First, Last - First);
-        if (Height > 1) {
+        const int BandTop = Band.front().Row, BandBottom = Band.back().Row;
+        if (BandTop != BandBottom) {
             FBand.assign(Band.begin(), Band.end());
             std::sort(FBand.begin(), FBand.end(),
                       [](const TSpan& A, const TSpan& B) { return A.Left < B.Left; });
             Band = FBand;
         }
-        const int BandTop = Height > 1 ? MinRow(Band) : Band.front().Row;
-        const int BandBottom = Height > 1 ? MaxRow(Band) : Band.front().Row;
         const size_t RowFirst = FRects.size();
         for (const TSpan& Span : Band) {
             if (FRects.size() > RowFirst && Span.Left <= FRects.back().right() + 1 + Gap)

@@ -17,9 +17,9 @@ namespace {
 using TSpan = TDamageSpans::TSpan;
 
 // A surface-sized picture the strokes are drawn into, blank outside the call that draws one. Its memory
-// is asked for zeroed and only the rows a stroke crosses are ever touched, so a large surface costs
-// memory along the curve, not its whole area. 32 bits a pixel: the raster engine draws other formats
-// through conversions that cost several times the stroke.
+// is asked for zeroed, which on a large surface the system hands out page by page as the strokes first
+// touch it: memory along the curves drawn, up to the whole area once they have been everywhere. 32 bits
+// a pixel: the raster engine draws other formats through conversions that cost several times the stroke.
 class TScratch
 {
 public:
@@ -27,6 +27,7 @@ public:
     {
         if (FImage.size() != Surface) {
             FImage = QImage();
+            FPixels.reset();
             const size_t Bytes = size_t(Surface.width()) * size_t(Surface.height()) * sizeof(QRgb);
             FPixels.reset(static_cast<uchar*>(std::calloc(std::max<size_t>(Bytes, 1), 1)));
             VERIFY(FPixels);
@@ -67,8 +68,10 @@ QRect Bounds(std::span<const TSpan> Band)
 // Reads the covered runs within the band and blanks them again for the next stroke.
 void TakeCovered(QImage& Picture, std::span<const TSpan> Band, TCoverage& Covered)
 {
+    uchar* const Pixels = Picture.bits();
+    const size_t RowBytes = size_t(Picture.bytesPerLine());
     for (const TSpan& Span : Band) {
-        QRgb* Row = reinterpret_cast<QRgb*>(Picture.scanLine(Span.Row));
+        QRgb* Row = reinterpret_cast<QRgb*>(Pixels + size_t(Span.Row) * RowBytes);
         int X = Span.Left;
         while (X < Span.Right) {
             while (X < Span.Right && Row[X] == 0)
