@@ -12,6 +12,8 @@ namespace {
 
 // About what painting costs in the time the band of a curve of the window's own size takes to work out.
 constexpr qint64 MostBoxPixels = qint64(1) << 17;
+// And about what reading a stroke's pixels along every row of its box costs in that time.
+constexpr qint64 MostScannedPixels = qint64(1) << 17;
 
 qint64 Area(const QRect& R)
 {
@@ -120,10 +122,18 @@ const std::vector<TDamageSpans::TSpan>& TDisplayList::StrokeBand(size_t Index) c
     return FBands[Index];
 }
 
+// The stroke's pixels are read within its band, or across its box where that is small.
 const TCoverage& TDisplayList::StrokeCoverage(size_t Index) const
 {
     if (!FCoverageOf[Index]) {
-        FindCoverage(FCalls[Index], FSurface, StrokeBand(Index), FCoverages[Index]);
+        const QRect Box = TouchedBounds(FCalls[Index], FSurface);
+        const bool Scanned = Area(Box) <= MostScannedPixels;
+        if (Scanned) {
+            FBoxRows.clear();
+            for (int Row = Box.top(); Row <= Box.bottom(); ++Row)
+                FBoxRows.push_back({Row, Box.left(), Box.right() + 1});
+        }
+        FindCoverage(FCalls[Index], FSurface, Scanned ? FBoxRows : StrokeBand(Index), FCoverages[Index]);
         FCoverageOf[Index] = true;
     }
     return FCoverages[Index];

@@ -58,4 +58,5 @@ private:
     // A call's stroke pixels, kept as its band is: the next paint is compared with this one's.
     mutable std::vector<TCoverage> FCoverages;
     mutable std::vector<bool> FCoverageOf;
+    mutable std::vector<TDamageSpans::TSpan> FBoxRows;
 };

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -65,6 +66,21 @@ QRect Bounds(std::span<const TSpan> Band)
     return QRect(QPoint(Left, Band.front().Row), QPoint(Right - 1, Band.back().Row));
 }
 
+// Blank pixels are skipped four at a time: a box's rows are mostly blank.
+int FirstCovered(const QRgb* Row, int From, int To)
+{
+    while (From + 4 <= To) {
+        uint64_t Pair[2];
+        std::memcpy(Pair, Row + From, sizeof Pair);
+        if ((Pair[0] | Pair[1]) != 0)
+            break;
+        From += 4;
+    }
+    while (From < To && Row[From] == 0)
+        ++From;
+    return From;
+}
+
 // Reads the covered runs within the band and blanks them again for the next stroke.
 void TakeCovered(QImage& Picture, std::span<const TSpan> Band, TCoverage& Covered)
 {
@@ -74,8 +90,7 @@ void TakeCovered(QImage& Picture, std::span<const TSpan> Band, TCoverage& Covere
         QRgb* Row = reinterpret_cast<QRgb*>(Pixels + size_t(Span.Row) * RowBytes);
         int X = Span.Left;
         while (X < Span.Right) {
-            while (X < Span.Right && Row[X] == 0)
-                ++X;
+            X = FirstCovered(Row, X, Span.Right);
             const int First = X;
             while (X < Span.Right && Row[X] != 0)
                 ++X;

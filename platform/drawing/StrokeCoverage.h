@@ -15,8 +15,8 @@ class QPainter;
 using TCoverage = std::vector<TDamageSpans::TSpan>;
 
 // The stroke's pixels on a surface of this size, row after row from the top, each row's runs apart and
-// from the left. Band holds every pixel the stroke can change, in the same order.
-void FindCoverage(const TDrawingCall& Stroke, QSize Surface, std::span<const TDamageSpans::TSpan> Band,
+// from the left. Within holds every pixel the stroke can change, as rows' runs in the same order.
+void FindCoverage(const TDrawingCall& Stroke, QSize Surface, std::span<const TDamageSpans::TSpan> Within,
                   TCoverage& Covered);
 
 // Draws the stroke whose pixels are Covered as Draw would, where the painter is clipped and would put
