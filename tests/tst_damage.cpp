@@ -297,7 +297,23 @@ private slots:
     {
         QFETCH(TStrokePaint, last);
         QFETCH(TStrokePaint, now);
-        const QSize Panel(3840, 2160);
+        CheckRepaint(QSize(3840, 2160), last, now);
+    }
+
+    // The window made smaller and larger between drags: each size's moves are repainted as at any other.
+    void everySizeIsRepainted()
+    {
+        for (const QSize Panel : {QSize(1200, 900), QSize(3840, 2160), QSize(1000, 700), QSize(7680, 4320)}) {
+            CheckRepaint(Panel, TStrokePaint{0xFFFF0000, 5, 0.5f, {300, 200}},
+                         TStrokePaint{0xFFFF0000, 5, 0.5f, {302, 201}});
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QString("at %1 x %2").arg(Panel.width()).arg(Panel.height())));
+        }
+    }
+
+private:
+    void CheckRepaint(QSize Panel, const TStrokePaint& last, const TStrokePaint& now)
+    {
         TDisplayList Last(Panel), Now(Panel), Reference(Panel);
         last.RecordInto(Last, Panel);
         now.RecordInto(Now, Panel);
