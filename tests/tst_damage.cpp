@@ -241,7 +241,7 @@ private slots:
             const TDisplayList::TChanges Changes = Now.ChangesSince(Last);
             QVERIFY2((Changes.Fine - Changes.Coarse).isEmpty(),
                      qPrintable(QString("move %1: the coarse region leaves out some of the fine").arg(Move)));
-            QVERIFY(Changes.Coarse.rectCount() <= 48);
+            QVERIFY(Changes.Coarse.rectCount() <= 16);
             const QRegion& Changed = Changes.Fine;
             {
                 QPainter Painter(&Shown);

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr size_t MostRects = 48;
+// What goes to the screen: each rect costs the X server a request of its own, which costs more than a few
+// hundred pixels more to copy.
+constexpr size_t MostRects = 16;
 // The painter's clip: past a few hundred rects, the toolkit's clip data for each paint takes memory of a
 // size that changes from move to move, and a long drag fragments the heap; rows are taken in pairs or
 // more before that.

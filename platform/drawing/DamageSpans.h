@@ -23,7 +23,7 @@ public:
     struct TRegions
     {
         QRegion Fine;   // the rows' own runs, for the painter's clip
-        QRegion Coarse; // holding Fine in a few dozen rects, for what goes to the screen
+        QRegion Coarse; // holding Fine in a dozen or so rects, for what goes to the screen
     };
     // Everything gathered since Begin, cut to the surface.
     TRegions Regions();

@@ -26,7 +26,7 @@ public:
     void Draw(QPainter& Painter) const;
 
     // Where a surface showing Last has to be painted again to show this list: outside Fine, the two
-    // paints leave every pixel the same; Coarse holds Fine in a few dozen rects.
+    // paints leave every pixel the same; Coarse holds Fine in a dozen or so rects.
     using TChanges = TDamageSpans::TRegions;
     TChanges ChangesSince(const TDisplayList& Last) const;
     QRegion ChangedSince(const TDisplayList& Last) const { return ChangesSince(Last).Coarse; }
