@@ -59,9 +59,10 @@ void TForm::KeepWithinDesktop()
 
 void TForm::AfterConstruction()
 {
+    // Built: what OnCreate writes is laid out in the fonts the definition gave.
+    FFontChangesHeld->Release();
     if (OnCreate)
         OnCreate(this);
-    FFontChangesHeld->Release();
 }
 
 void TForm::CaptionChanged()

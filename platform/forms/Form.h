@@ -61,6 +61,6 @@ private:
     // The control that gets the keyboard whenever the window is activated.
     TWinControl* FActiveControl = nullptr;
     bool FShown = false;
-    // Held from the start of the form's building until it is built or shown, whichever comes first.
+    // Held from the start of the form's building until it is built, before OnCreate, or shown.
     std::unique_ptr<TFontChangesHeld> FFontChangesHeld;
 };
