@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -94,6 +95,22 @@ private slots:
         const QFontInfo SpinFont(Form1->SpinEdit1->Widget()->font());
         QCOMPARE(SpinFont.family(), QStringLiteral("IPAPGothic"));
         QCOMPARE(SpinFont.pixelSize(), 13);
+    }
+
+    // The digits are laid out in the spin box's own face, whatever fonts the form went through while it
+    // was built: from the caret before them to the caret after them is their width in that face.
+    void digitsLaidOutInTheirFace()
+    {
+        auto* Edit = Form1->SpinEdit1->Widget()->findChild<QLineEdit*>();
+        QVERIFY(Edit);
+        const auto CaretAt = [Edit](qsizetype Position) {
+            Edit->setCursorPosition(int(Position));
+            return Edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        };
+        const int Position = Edit->cursorPosition();
+        const int Width = CaretAt(Edit->text().size()) - CaretAt(0);
+        Edit->setCursorPosition(Position);
+        QCOMPARE(Width, QFontMetrics(Edit->font()).horizontalAdvance(Edit->text()));
     }
 
     // The font's colour and character set reach the text: a colour of its own colours the digits, the

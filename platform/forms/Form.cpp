@@ -2,6 +2,7 @@
 
 #include "platform/forms/Conversions.h"
 #include "platform/forms/DesktopSize.h"
+#include "platform/forms/FontChangesHeld.h"
 #include "platform/forms/Widgets.h"
 #include "platform/forms/WidgetSystem.h"
 
@@ -31,7 +32,8 @@ bool Centred(TPosition Position)
 } // namespace
 
 TForm::TForm(TComponent* AOwner, const TFormDefinition& Definition)
-    : TWinControl(AOwner, new TWindowWidget(FlagsFor(Definition.BorderIcons)))
+    : TWinControl(AOwner, new TWindowWidget(FlagsFor(Definition.BorderIcons))),
+      FFontChangesHeld(std::make_unique<TFontChangesHeld>())
 {
     SetVisible(false);
     SetLeft(Definition.Left);
@@ -46,6 +48,8 @@ TForm::TForm(TComponent* AOwner, const TFormDefinition& Definition)
     WatchDesktopSize(Widget(), [this] { KeepWithinDesktop(); });
 }
 
+TForm::~TForm() = default;
+
 // A window is never larger than the desktop, all screens together, as on the platform the program was
 // made for: beyond it there is nothing to see, and every paint would only cost more.
 void TForm::KeepWithinDesktop()
@@ -55,6 +59,8 @@ void TForm::KeepWithinDesktop()
 
 void TForm::AfterConstruction()
 {
+    // Built: what OnCreate writes is laid out in the fonts the definition gave.
+    FFontChangesHeld->Release();
     if (OnCreate)
         OnCreate(this);
 }
@@ -69,6 +75,8 @@ void TForm::VisibleChanging(bool Value)
     if (!Value || FShown)
         return;
     FShown = true;
+    // Nothing is painted in a face the widget no longer has.
+    FFontChangesHeld->Release();
     // Its own window first, so that the cap is the size of the desktop that window is on.
     Widget()->winId();
     // Gone from outside, the window is closed: Qt cannot make it again as it was, and the user could

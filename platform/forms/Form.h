@@ -3,7 +3,10 @@
 
 #include "platform/forms/Controls.h"
 
+#include <memory>
 #include <string>
+
+class TFontChangesHeld;
 
 // The window properties a form definition gives. Those the platform here has no use for are carried
 // as they are, so the definition reads like the one the program was designed with: nothing reads them,
@@ -37,6 +40,7 @@ class TForm : public TWinControl
 public:
     // The window properties of the form definition are applied here; its controls by the derived form.
     TForm(TComponent* AOwner, const TFormDefinition& Definition);
+    ~TForm() override;
 
     TNotifyEvent OnCreate;
 
@@ -57,4 +61,6 @@ private:
     // The control that gets the keyboard whenever the window is activated.
     TWinControl* FActiveControl = nullptr;
     bool FShown = false;
+    // Held from the start of the form's building until it is built, before OnCreate, or shown.
+    std::unique_ptr<TFontChangesHeld> FFontChangesHeld;
 };

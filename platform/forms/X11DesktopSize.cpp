@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -78,6 +79,20 @@ TRootWatch* RootWatch()
     return Watch;
 }
 
+// The root window of Window's screen. With one screen, as X servers have today, that is the only root,
+// and the server need not be asked: each question waits for its answer, and the first comes before the
+// window's first frame.
+std::optional<xcb_window_t> RootOf(xcb_connection_t* C, xcb_window_t Window)
+{
+    const xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(xcb_get_setup(C));
+    if (Screens.rem == 1)
+        return Screens.data->root;
+    auto* Own = xcb_get_geometry_reply(C, xcb_get_geometry(C, Window), nullptr);
+    const std::optional<xcb_window_t> Root = Own ? std::optional(Own->root) : std::nullopt;
+    std::free(Own);
+    return Root;
+}
+
 } // namespace
 
 QSize SystemDesktopSize(const QWidget& Window)
@@ -85,11 +100,10 @@ QSize SystemDesktopSize(const QWidget& Window)
     xcb_connection_t* C = QtX11Connection();
     if (!C || !Window.testAttribute(Qt::WA_WState_Created))
         return {};
-    auto* Own = xcb_get_geometry_reply(C, xcb_get_geometry(C, xcb_window_t(Window.winId())), nullptr);
-    auto* Root = Own ? xcb_get_geometry_reply(C, xcb_get_geometry(C, Own->root), nullptr) : nullptr;
-    const QSize Size = Root ? QSize(Root->width, Root->height) : QSize();
-    std::free(Own);
-    std::free(Root);
+    const std::optional<xcb_window_t> Root = RootOf(C, xcb_window_t(Window.winId()));
+    auto* Geometry = Root ? xcb_get_geometry_reply(C, xcb_get_geometry(C, *Root), nullptr) : nullptr;
+    const QSize Size = Geometry ? QSize(Geometry->width, Geometry->height) : QSize();
+    std::free(Geometry);
     return Size;
 }
 
