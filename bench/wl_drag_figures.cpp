@@ -878,6 +878,10 @@ void AddLargeLines(TSummary& Summary, const std::string& Large, const std::vecto
     }
     Summary.Add("wl_spread_drag_cpu_vs_peer_" + Large,
                 MedianRatio(F.Spread[0], F.Spread[1], &TRound::Processor), {{TBound::AtMost, 0.5}});
+    // Where the compositor sets the pace, the program's lag beside the floor's.
+    if (Native.size() > 2)
+        Summary.Add("wl_spread_drag_lag_vs_floor_" + Large,
+                    MedianRatio(F.Spread[0], F.Spread[2], &TRound::LagP50));
 }
 
 // How often a thread that only reads the clock loses its processor for a millisecond or more: on a busy

@@ -43,8 +43,11 @@ struct TBox
     int Left, Top, Right, Bottom; // right and bottom exclusive
 };
 
+class TFloor;
+
 struct TBuffer
 {
+    TFloor* Owner = nullptr;
     wl_buffer* Buffer = nullptr;
     wl_shm_pool* Pool = nullptr;
     int File = -1;
@@ -284,10 +287,12 @@ void TFloor::FrameDone(void* Data, wl_callback* Callback, uint32_t)
     F.Show();
 }
 
+// A picture held back for want of a buffer goes now.
 void TFloor::Released(void* Data, wl_buffer*)
 {
     auto& B = *static_cast<TBuffer*>(Data);
     B.Busy = false;
+    B.Owner->Show();
 }
 
 // Of the free buffers, one of this size that shows a picture, else any.
@@ -325,6 +330,7 @@ bool TFloor::Allocate(TBuffer& B)
             B.Pool = wl_shm_create_pool(FShm, B.File, int32_t(Bytes));
     }
     B.Buffer = wl_shm_pool_create_buffer(B.Pool, 0, FWidth, FHeight, int32_t(Stride), WL_SHM_FORMAT_XRGB8888);
+    B.Owner = this;
     wl_buffer_add_listener(B.Buffer, &BufferListener, &B);
     B.Width = FWidth;
     B.Height = FHeight;
@@ -337,7 +343,7 @@ void TFloor::Show()
         return;
     TBuffer* B = FreeBuffer();
     if (!B)
-        return; // the next frame callback tries again
+        return; // a buffer's release tries again
     const bool Fresh = !B->Painted || B->Width != FWidth || B->Height != FHeight;
     if (Fresh && !Allocate(*B))
         std::exit(1);
