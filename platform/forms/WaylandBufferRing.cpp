@@ -4,9 +4,21 @@
 #include "platform/forms/WaylandCompositor.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 using TPainted = TWaylandFrameScheduler::TPainted;
+
+namespace {
+
+// wlroots (under sway, for one) repaints the bounding box of a frame's damage once it holds more than
+// 20 rectangles: told of a curve across a 3840 x 2160 panel in a few dozen, headless sway repainted its
+// whole output each frame, and showed a frame every second refresh. Told in a dozen, it keeps up.
+constexpr int Bands = 6;
+constexpr int RunsPerBand = 2;
+
+} // namespace
 
 // Of the free buffers, the one attached last differs least from a new frame; a buffer of another size,
 // or none yet, comes after every one of the frame's size.
@@ -18,6 +30,47 @@ int TWaylandBufferRing::FreeSlot(QSize Size) const
         if (!FSlots[I].Busy && (Best < 0 || Rank(FSlots[I]) > Rank(FSlots[Best])))
             Best = I;
     return Best;
+}
+
+// A change of many rectangles goes to the compositor as at most a dozen: bands of the surface's height,
+// the same from frame to frame (the compositor adds up the damage of frames in a row), each band's part
+// of the change gathered into at most two runs across it, the narrowest gaps closed first.
+const QRegion& TWaylandBufferRing::Told(const QRegion& Damage, QSize Size)
+{
+    FTold = Damage;
+    if (Damage.rectCount() <= Bands * RunsPerBand)
+        return FTold;
+    std::array<QRect, Bands * RunsPerBand> Rects;
+    int Count = 0;
+    for (int Band = 0; Band < Bands; ++Band) {
+        const int Top = Size.height() * Band / Bands, Bottom = Size.height() * (Band + 1) / Bands;
+        FRuns.clear();
+        for (const QRect& Rect : Damage)
+            if (Rect.top() < Bottom && Rect.bottom() >= Top)
+                FRuns.emplace_back(Rect.left(), Rect.right() + 1);
+        std::sort(FRuns.begin(), FRuns.end());
+        size_t Kept = 0;
+        for (const auto& Run : FRuns)
+            if (Kept > 0 && Run.first <= FRuns[Kept - 1].second)
+                FRuns[Kept - 1].second = std::max(FRuns[Kept - 1].second, Run.second);
+            else
+                FRuns[Kept++] = Run;
+        FRuns.resize(Kept);
+        while (FRuns.size() > RunsPerBand) {
+            size_t Narrowest = 1;
+            for (size_t I = 2; I < FRuns.size(); ++I)
+                if (FRuns[I].first - FRuns[I - 1].second <
+                    FRuns[Narrowest].first - FRuns[Narrowest - 1].second)
+                    Narrowest = I;
+            FRuns[Narrowest - 1].second = FRuns[Narrowest].second;
+            FRuns.erase(FRuns.begin() + std::ptrdiff_t(Narrowest));
+        }
+        for (const auto& [Left, Right] : FRuns)
+            Rects[size_t(Count++)] = QRect(Left, Top, Right - Left, Bottom - Top);
+    }
+    // Band by band, each band's runs left to right and apart: the order a region keeps its rectangles in.
+    FTold.setRects(Rects.data(), Count);
+    return FTold;
 }
 
 TPainted TWaylandBufferRing::Show(TDisplayList& Frame)
@@ -56,7 +109,7 @@ TPainted TWaylandBufferRing::Show(TDisplayList& Frame)
     Slot.Busy = true;
     Slot.Age = ++FAttached;
     FOnScreen = Index;
-    FCompositor.Attach(Index, Damage);
+    FCompositor.Attach(Index, Told(Damage, Size));
     return TPainted::Attached;
 }
 
