@@ -3,8 +3,8 @@
 // white panel where the main window puts it, the red closed curve through the four points and a black
 // 11 x 11 square on each. A move of a held point paints only the band, as a careful hand-written client
 // does: in the buffer to be shown, the curve and handles that buffer last showed are drawn over in white
-// and the new ones in red and black, the compositor is told of the old and the new curve's band as a
-// few hundred small boxes, and the client commits once a frame callback, at the callback, whatever the
+// and the new ones in red and black, the compositor is told of the old and the new curve's band in at
+// most a dozen rectangles, and the client commits once a frame callback, at the callback, whatever the
 // pointer sends in between. A new size is painted whole.
 
 #include "platform/drawing/Spline.h"
@@ -21,6 +21,7 @@
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <wayland-client.h>
 
@@ -34,6 +35,8 @@ constexpr double CurveReach = 2.5; // half the pen's width
 // Flattened pieces are at most about this long, and the damage boxes at most about this wide or high.
 constexpr double PieceLength = 12;
 constexpr int DamageBoxSide = 48;
+constexpr int DamageBands = 6;
+constexpr size_t RunsPerBand = 2;
 constexpr int Buffers = 3;
 
 using TPoints = std::array<TPoint, 4>;
@@ -110,6 +113,7 @@ private:
     void Handle(TBuffer& B, TPoint P, uint32_t Colour) const;
     std::vector<TPointD> Flattened(const TPoints& Points) const;
     void Damage(const std::vector<TPointD>& Line, const TPoints& Points);
+    std::vector<TBox> Banded(const std::vector<TBox>& Boxes) const;
 
     wl_display* FDisplay = nullptr;
     wl_compositor* FCompositor = nullptr;
@@ -478,16 +482,52 @@ std::vector<TPointD> TFloor::Flattened(const TPoints& Points) const
     return Result;
 }
 
-// The line's band as boxes of at most about DamageBoxSide each way, and the handles, in buffer pixels.
+// A few rectangles holding Boxes: bands of the panel's height, the same from frame to frame, each band's
+// boxes gathered into at most two runs across it, the narrowest gaps closed first. wlroots repaints the
+// bounding box of a frame's damage once it holds more than 20 rectangles, the whole output for a curve
+// across it; within that it repaints what it is told.
+std::vector<TBox> TFloor::Banded(const std::vector<TBox>& Boxes) const
+{
+    std::vector<TBox> Few;
+    for (int Band = 0; Band < DamageBands; ++Band) {
+        const int Top = PanelHeight() * Band / DamageBands, Bottom = PanelHeight() * (Band + 1) / DamageBands;
+        std::vector<std::pair<int, int>> Runs;
+        for (const TBox& Box : Boxes)
+            if (Box.Top < Bottom && Box.Bottom > Top)
+                Runs.push_back({Box.Left, Box.Right});
+        std::sort(Runs.begin(), Runs.end());
+        std::vector<std::pair<int, int>> Merged;
+        for (const auto& Run : Runs)
+            if (!Merged.empty() && Run.first <= Merged.back().second)
+                Merged.back().second = std::max(Merged.back().second, Run.second);
+            else
+                Merged.push_back(Run);
+        while (Merged.size() > RunsPerBand) {
+            size_t Narrowest = 1;
+            for (size_t I = 2; I < Merged.size(); ++I)
+                if (Merged[I].first - Merged[I - 1].second <
+                    Merged[Narrowest].first - Merged[Narrowest - 1].second)
+                    Narrowest = I;
+            Merged[Narrowest - 1].second = Merged[Narrowest].second;
+            Merged.erase(Merged.begin() + long(Narrowest));
+        }
+        for (const auto& [Left, Right] : Merged)
+            Few.push_back({Left, Top, Right, Bottom});
+    }
+    return Few;
+}
+
+// The line's band as boxes of at most about DamageBoxSide each way, and the handles, in panel pixels;
+// told to the compositor as a few rectangles holding them.
 void TFloor::Damage(const std::vector<TPointD>& Line, const TPoints& Points)
 {
     const int Grow = int(std::ceil(CurveReach)) + 1;
+    std::vector<TBox> Boxes;
     const auto Send = [&](TBox Box) {
         Box.Left = std::max(Box.Left, 0), Box.Top = std::max(Box.Top, 0);
         Box.Right = std::min(Box.Right, PanelWidth()), Box.Bottom = std::min(Box.Bottom, PanelHeight());
         if (Box.Left < Box.Right && Box.Top < Box.Bottom)
-            wl_surface_damage_buffer(FSurface, Box.Left + Picture::PanelLeft, Box.Top + Picture::PanelTop,
-                                     Box.Right - Box.Left, Box.Bottom - Box.Top);
+            Boxes.push_back(Box);
     };
     const auto Around = [&](TPointD P) {
         return TBox{int(std::floor(P.X)) - Grow, int(std::floor(P.Y)) - Grow, int(std::ceil(P.X)) + Grow + 1,
@@ -511,6 +551,10 @@ void TFloor::Damage(const std::vector<TPointD>& Line, const TPoints& Points)
     for (TPoint P : Points)
         Send({P.X - Picture::HandleReach, P.Y - Picture::HandleReach, P.X + Picture::HandleReach + 1,
               P.Y + Picture::HandleReach + 1});
+    Boxes = Banded(Boxes);
+    for (const TBox& Box : Boxes)
+        wl_surface_damage_buffer(FSurface, Box.Left + Picture::PanelLeft, Box.Top + Picture::PanelTop,
+                                 Box.Right - Box.Left, Box.Bottom - Box.Top);
 }
 
 } // namespace
