@@ -44,6 +44,7 @@ private:
 
     int FreeSlot(QSize Size) const;
     const QRegion& Told(const QRegion& Damage, QSize Size);
+    void GatherRuns(const QRegion& Damage, int Top, int Bottom, std::pair<int, int>& Reach);
     bool Fits(const TSlot& Slot, QSize Size) const
     {
         return !Slot.Image.isNull() && Slot.Image.size() == Size;
