@@ -5,7 +5,8 @@
 // first frame that shows its position or a later one.
 //
 // The contestants: the program as a native Wayland client, the plain Qt peer (bench/qt_peer.cpp) beside
-// it, and the program through XWayland. Each holds its window from start to end, all on one workspace;
+// it, the bare wl_shm floor (bench/wl_floor.cpp) where given, and the program through XWayland. The
+// resize steps and the spread drag run again on a second sway whose output is 7680 x 4320. Each holds its window from start to end, all on one workspace;
 // the one whose turn it is is raised above the others. (Kept on a hidden workspace meanwhile, the Qt peer
 // now and then came back unable to take its new size: it drew the new size but kept telling sway the old
 // window geometry, which sway centred in the window's place.) Rounds go through the sizes (the
