@@ -110,6 +110,7 @@ bench: deps
 	    --floor $(BENCH_DIR)/bin/xcb_floor \
 	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-drag.txt
 	$(BENCH_DIR)/bin/wl_drag_figures --program $(BENCH_DIR)/bin/closed-curve --peer $(BENCH_DIR)/bin/qt_peer \
+	    --floor $(BENCH_DIR)/bin/wl_floor \
 	    --runtime-dir $(CURDIR)/$(BENCH_DIR)/runtime --summary $(BENCH_DIR)/summary-wl_drag.txt
 	$(BENCH_DIR)/bin/startup_figures --program $(BENCH_DIR)/bin/closed-curve \
 	    --bare $(BENCH_DIR)/bin/bare_qt --peer $(BENCH_DIR)/bin/qt_peer \

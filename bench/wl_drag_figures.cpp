@@ -5,7 +5,8 @@
 // first frame that shows its position or a later one.
 //
 // The contestants: the program as a native Wayland client, the plain Qt peer (bench/qt_peer.cpp) beside
-// it, and the program through XWayland. Each holds its window from start to end, all on one workspace;
+// it, the bare wl_shm floor (bench/wl_floor.cpp) where given, and the program through XWayland. The
+// resize steps and the spread drag run again on a second sway whose output is 7680 x 4320. Each holds its window from start to end, all on one workspace;
 // the one whose turn it is is raised above the others. (Kept on a hidden workspace meanwhile, the Qt peer
 // now and then came back unable to take its new size: it drew the new size but kept telling sway the old
 // window geometry, which sway centred in the window's place.) Rounds go through the sizes (the
@@ -42,6 +43,9 @@ namespace {
 
 constexpr int OutputWidth = 3840;
 constexpr int OutputHeight = 2160;
+// The second sway's, for the drag and the resize at the largest size.
+constexpr int LargestWidth = 7680;
+constexpr int LargestHeight = 4320;
 // Where the main window puts the panel.
 constexpr int PanelLeft = Picture::PanelOrigin.x();
 constexpr int PanelTop = Picture::PanelOrigin.y();
@@ -196,6 +200,14 @@ double MedianRatio(const TSeries& Numerator, const TSeries& Denominator, double 
     return Median(Ratios);
 }
 
+// One contestant's turn of interactive resize steps.
+struct TResizeRound
+{
+    std::vector<double> Steps; // seconds each, from the request to the frame showing it; none if one failed
+    bool Dragged = false;      // a press after the steps still dragged the point
+    bool Ok() const { return !Steps.empty() && Dragged; }
+};
+
 struct TWindowPlace
 {
     long ConId = -1;
@@ -216,6 +228,7 @@ public:
     const std::string Name;
     const std::string Prefix; // of its summary lines
     bool X11() const { return FX11; }
+    const std::vector<std::string>& Command() const { return FCommand; }
 
     bool Start(TBench& Bench);
     TRound Drag(TBench& Bench, const TSize& Size);
@@ -227,7 +240,7 @@ public:
     // The other three points out to the panel's far corners at Size (or back to where they start).
     bool Spread(TBench& Bench, const TSize& Size, bool Out);
     // Seconds from asking sway for the new size until the window shows it painted, for each step.
-    std::vector<double> ResizeSteps(TBench& Bench, const TSize& Size, int Steps);
+    TResizeRound ResizeSteps(TBench& Bench, const TSize& Size, int Steps);
 
 private:
     bool Place(TBench& Bench, const TSize& Size);
@@ -246,15 +259,16 @@ class TBench
 {
 public:
     TBench(TSway& Sway, TScreenCopy& Screen, TVirtualPointer& Pointer, std::string ClientRuntime,
-           bool WholeOutput)
-        : Sway(Sway), Screen(Screen), Pointer(Pointer), FClientRuntime(std::move(ClientRuntime)),
-          FWholeOutput(WholeOutput)
+           bool WholeOutput, int Width = OutputWidth, int Height = OutputHeight)
+        : Sway(Sway), Screen(Screen), Pointer(Pointer), Width(Width), Height(Height),
+          FClientRuntime(std::move(ClientRuntime)), FWholeOutput(WholeOutput)
     {
     }
 
     TSway& Sway;
     TScreenCopy& Screen;
     TVirtualPointer& Pointer;
+    const int Width, Height; // the output's
     int RefreshHz = 60;
 
     TEnvironment Environment(bool X11) const
@@ -313,7 +327,7 @@ public:
     {
         TFrameView Frame;
         if (FWholeOutput) {
-            if (!Screen.Capture({0, 0, OutputWidth, OutputHeight}, Frame))
+            if (!Screen.Capture({0, 0, Width, Height}, Frame))
                 return false;
             Looker(Frame, Area.X, Area.Y);
         } else {
@@ -518,11 +532,12 @@ bool TContestant::Spread(TBench& Bench, const TSize& Size, bool Out)
 
 // Each step a new size a little smaller than the last, as a hand dragging the window's corner inwards
 // asks for; timed only inwards, where the new corner lies on what showed the panel before.
-std::vector<double> TContestant::ResizeSteps(TBench& Bench, const TSize& Size, int Steps)
+TResizeRound TContestant::ResizeSteps(TBench& Bench, const TSize& Size, int Steps)
 {
-    std::vector<double> Times;
+    TResizeRound Round;
+    std::vector<double>& Times = Round.Steps;
     if (!Place(Bench, Size))
-        return Times;
+        return Round;
     const std::string Criteria = "[con_id=" + std::to_string(FPlace.ConId) + "] ";
     for (int Step = 1; Step <= Steps; ++Step) {
         const TSize To{Size.Name, Size.Width - 8 * Step, Size.Height - 8 * Step, Size.X, Size.Y};
@@ -531,8 +546,10 @@ std::vector<double> TContestant::ResizeSteps(TBench& Bench, const TSize& Size, i
                            std::to_string(To.Height) + " px, move absolute position " + std::to_string(To.X) +
                            " " + std::to_string(To.Y));
         double Shown = NAN;
-        if (!Painted(Bench, To, Asked + SettleTimeout, &Shown))
-            return {};
+        if (!Painted(Bench, To, Asked + SettleTimeout, &Shown)) {
+            Times.clear();
+            break;
+        }
         Times.push_back(Shown - Asked);
         SleepSeconds(0.05);
     }
@@ -550,11 +567,10 @@ std::vector<double> TContestant::ResizeSteps(TBench& Bench, const TSize& Size, i
                            Dragged = Dragged && F.Pixel(L + X, T) == Black;
                    });
     DragPoint(Bench, To, HeldPointStart);
-    if (!Dragged) {
+    if (!Dragged)
         std::printf("  %s: after the resize steps a press did not drag the point\n", Name.c_str());
-        return {};
-    }
-    return Times;
+    Round.Dragged = Dragged;
+    return Round;
 }
 
 std::optional<std::pair<int, int>> TContestant::CommitBurst(TBench& Bench, double MovesPerSecond,
@@ -777,6 +793,98 @@ void Print(const std::string& Where, const TContestant& C, int Number, const TRo
     std::printf(")\n");
 }
 
+// At a large size, the program, the peer and the floor (those of them given) take turns at interactive
+// resize steps, in an order that turns every round; then each spreads its points and drags.
+struct TLargeFigures
+{
+    std::vector<std::vector<TResizeRound>> Resize; // [contestant][round]
+    std::vector<TSeries> Spread;                   // [contestant]
+    int RefreshHz = 60;                            // the output's while they ran
+};
+
+constexpr int ResizeRounds = 6;
+constexpr int StepsPerRound = 6;
+constexpr int SpreadRounds = 2;
+
+TLargeFigures LargeRounds(TBench& Bench, const std::vector<TContestant*>& Native, const TSize& Large)
+{
+    TLargeFigures F;
+    F.RefreshHz = Bench.RefreshHz;
+    F.Resize.resize(Native.size());
+    F.Spread.resize(Native.size());
+    for (int Round = 0; Round < ResizeRounds; ++Round)
+        for (size_t Turn = 0; Turn < Native.size(); ++Turn) {
+            const size_t C = (Turn + size_t(Round)) % Native.size();
+            const TResizeRound Result = Native[C]->ResizeSteps(Bench, Large, StepsPerRound);
+            std::printf("  resize steps at %s, %s round %d:", Large.Name.c_str(), Native[C]->Name.c_str(),
+                        Round + 1);
+            for (double T : Result.Steps)
+                std::printf(" %.1f", T * 1e3);
+            std::printf(" ms%s\n", Result.Ok() ? "" : " (FAILED)");
+            F.Resize[C].push_back(Result);
+        }
+    for (size_t C = 0; C < Native.size(); ++C) {
+        if (!Native[C]->Spread(Bench, Large, true)) {
+            std::printf("  %s: the points did not spread\n", Native[C]->Name.c_str());
+            F.Spread[C].Rounds.push_back({});
+            continue;
+        }
+        for (int Round = 0; Round < SpreadRounds; ++Round) {
+            const TRound Result = Native[C]->Drag(Bench, Large);
+            Print("spread " + Large.Name, *Native[C], Round + 1, Result);
+            F.Spread[C].Rounds.push_back(Result);
+        }
+        Native[C]->Spread(Bench, Large, false);
+    }
+    return F;
+}
+
+// A step's figure is the median of all its steps; the ratio, the median of the rounds' own ratios (a
+// round's median step over the peer's in the same round), so that a slow spell of the machine, which
+// falls on the turns next to each other, weighs on both sides of a ratio.
+void AddLargeLines(TSummary& Summary, const std::string& Large, const std::vector<TContestant*>& Native,
+                   const TLargeFigures& F, double Frame)
+{
+    const auto AllOk = [](const std::vector<TResizeRound>& Rounds) {
+        return !Rounds.empty() &&
+               std::all_of(Rounds.begin(), Rounds.end(), [](const TResizeRound& R) { return R.Ok(); });
+    };
+    for (size_t C = 0; C < Native.size(); ++C) {
+        std::vector<double> Steps;
+        for (const TResizeRound& R : F.Resize[C])
+            Steps.insert(Steps.end(), R.Steps.begin(), R.Steps.end());
+        Summary.Add(Native[C]->Prefix + "resize_step_ms_" + Large,
+                    AllOk(F.Resize[C]) ? Median(Steps) * 1e3 : NAN);
+    }
+    std::vector<double> Ratios;
+    for (size_t R = 0; AllOk(F.Resize[0]) && AllOk(F.Resize[1]) && R < F.Resize[0].size(); ++R)
+        Ratios.push_back(Median(F.Resize[0][R].Steps) / Median(F.Resize[1][R].Steps));
+    Summary.Add("wl_resize_step_vs_peer_" + Large, Ratios.empty() ? NAN : Median(Ratios),
+                {{TBound::AtMost, 1.0}});
+    for (size_t C = 0; C < Native.size(); ++C) {
+        int Dragged = 0;
+        for (const TResizeRound& R : F.Resize[C])
+            Dragged += R.Dragged;
+        // Of the rounds, the share after which a press still dragged the point.
+        Summary.Add(Native[C]->Prefix + "resize_then_press_drags_" + Large,
+                    F.Resize[C].empty() ? NAN : double(Dragged) / double(F.Resize[C].size()),
+                    C == 0 ? TTarget{{TBound::Exactly, 1}} : TTarget{});
+    }
+    for (size_t C = 0; C < Native.size(); ++C) {
+        const std::string& P = Native[C]->Prefix;
+        Summary.Add(P + "spread_drag_lag_p50_ms_" + Large, F.Spread[C].Figure(&TRound::LagP50),
+                    C == 0 ? TTarget{{TBound::AtMost, Frame + 3, "one frame + 3 ms"}} : TTarget{});
+        Summary.Add(P + "spread_drag_frame_ms_" + Large, F.Spread[C].Figure(&TRound::FrameSpacing));
+        Summary.Add(P + "spread_drag_sway_cpu_" + Large, F.Spread[C].Figure(&TRound::CompositorProcessor));
+    }
+    Summary.Add("wl_spread_drag_cpu_vs_peer_" + Large,
+                MedianRatio(F.Spread[0], F.Spread[1], &TRound::Processor), {{TBound::AtMost, 0.5}});
+    // Where the compositor sets the pace, the program's lag beside the floor's.
+    if (Native.size() > 2)
+        Summary.Add("wl_spread_drag_lag_vs_floor_" + Large,
+                    MedianRatio(F.Spread[0], F.Spread[2], &TRound::LagP50));
+}
+
 // How often a thread that only reads the clock loses its processor for a millisecond or more: on a busy
 // machine the lag can only be as good as this, so the log shows it beside the figures.
 void ReportMachine()
@@ -803,6 +911,9 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<std::string> Program = Words(Argument(argc, argv, "--program"));
     const std::vector<std::string> Peer = Words(Argument(argc, argv, "--peer"));
+    const std::vector<std::string> Floor = Words(Argument(argc, argv, "--floor"));
+    const bool Largest = !Flag(argc, argv, "--no-7680x4320");
+    const bool OnlyLargest = Flag(argc, argv, "--only-7680x4320");
     TSummary Summary(Argument(argc, argv, "--summary"));
     const std::string Rounds = Argument(argc, argv, "--rounds");
     const std::string OnlySize = Argument(argc, argv, "--only-size");
@@ -811,9 +922,9 @@ int main(int argc, char** argv)
     const bool WholeOutput = Flag(argc, argv, "--capture-whole-output");
     if (Program.empty() || Peer.empty()) {
         std::fprintf(stderr,
-                     "usage: wl_drag_figures --program PATH --peer PATH [--summary FILE] [--rounds N] "
-                     "[--only-size 364x337|3840x2160] [--only-rate 60|240] [--no-xwayland] "
-                     "[--capture-whole-output] [--runtime-dir DIR]\n");
+                     "usage: wl_drag_figures --program PATH --peer PATH [--floor PATH] [--summary FILE] "
+                     "[--rounds N] [--only-size 364x337|3840x2160] [--only-rate 60|240] [--no-xwayland] "
+                     "[--no-7680x4320 | --only-7680x4320] [--capture-whole-output] [--runtime-dir DIR]\n");
         return 2;
     }
     // The sender sleeps to the microsecond, not to the default slack of fifty.
@@ -822,6 +933,8 @@ int main(int argc, char** argv)
     std::vector<TContestant> Contestants;
     Contestants.emplace_back("closed-curve", "wl_", Program, false);
     Contestants.emplace_back("qt peer", "wl_peer_", Peer, false);
+    if (!Floor.empty())
+        Contestants.emplace_back("wl_shm floor", "wl_floor_", Floor, false);
     if (WithXwayland)
         Contestants.emplace_back("closed-curve via XWayland", "xwl_", Program, true);
     std::vector<const TSize*> SizesRun;
@@ -839,20 +952,24 @@ int main(int argc, char** argv)
     // A rate the headless output does not take has no lines; one not reached for another failure has.
     std::vector<bool> RateRefused(Rates.size(), false);
 
-    // The panel's commits per frame, the resize steps (seconds) and the spread drag, of the program and
-    // the peer.
+    // The panel's commits per frame, and the resize steps and the spread drag at each large size.
     std::vector<std::pair<std::string, double>> CommitsPerFrame;
-    std::vector<double> ResizeSteps[2];
-    bool ResizeFailed = false;
-    TSeries SpreadSeries[2];
+    std::vector<std::pair<std::string, TLargeFigures>> LargeFigures;
     const bool Extras = OnlySize.empty();
+    const size_t NativeCount = Floor.empty() ? 2 : 3;
+    const auto NativeOf = [&](std::vector<TContestant>& From) {
+        std::vector<TContestant*> Result;
+        for (size_t C = 0; C < NativeCount; ++C)
+            Result.push_back(&From[C]);
+        return Result;
+    };
 
     TSwayOptions Options;
     Options.Width = OutputWidth;
     Options.Height = OutputHeight;
     Options.RefreshHz = Rates.empty() ? 60 : Rates.front();
     Options.Xwayland = WithXwayland;
-    {
+    if (!OnlyLargest) {
         TSway Sway(Options);
         TScreenCopy Screen;
         TVirtualPointer Pointer;
@@ -916,34 +1033,8 @@ int main(int argc, char** argv)
                 CommitsPerFrame.push_back(
                     {std::to_string(int(Rate)) + "_" + std::to_string(Bench.RefreshHz) + "hz", PerFrame});
             }
-            if (Extras && R == 0) {
-                const TSize& Large = Sizes[1];
-                for (int Round = 0; Round < 2; ++Round)
-                    for (size_t Turn = 0; Turn < 2; ++Turn) {
-                        const size_t C = (Turn + size_t(Round)) % 2;
-                        const std::vector<double> Steps = Contestants[C].ResizeSteps(Bench, Large, 6);
-                        std::printf("  resize steps at %s, %s round %d:", Large.Name.c_str(),
-                                    Contestants[C].Name.c_str(), Round + 1);
-                        for (double T : Steps)
-                            std::printf(" %.1f", T * 1e3);
-                        std::printf(" ms\n");
-                        ResizeSteps[C].insert(ResizeSteps[C].end(), Steps.begin(), Steps.end());
-                        if (Steps.empty())
-                            ResizeFailed = true;
-                    }
-                for (size_t C = 0; C < 2; ++C) {
-                    if (!Contestants[C].Spread(Bench, Large, true)) {
-                        std::printf("  %s: the points did not spread\n", Contestants[C].Name.c_str());
-                        continue;
-                    }
-                    for (int Round = 0; Round < 2; ++Round) {
-                        const TRound Result = Contestants[C].Drag(Bench, Large);
-                        Print("spread " + Large.Name, Contestants[C], Round + 1, Result);
-                        SpreadSeries[C].Rounds.push_back(Result);
-                    }
-                    Contestants[C].Spread(Bench, Large, false);
-                }
-            }
+            if (Extras && R == 0)
+                LargeFigures.emplace_back(Sizes[1].Name, LargeRounds(Bench, NativeOf(Contestants), Sizes[1]));
             for (int Round = 0; Round < RoundCount; ++Round)
                 for (size_t SizeTurn = 0; SizeTurn < SizesRun.size(); ++SizeTurn) {
                     const TSize& Size = *SizesRun[(SizeTurn + size_t(Round)) % SizesRun.size()];
@@ -962,6 +1053,44 @@ int main(int argc, char** argv)
             C.Stop();
         Logged.Stop();
     }
+    // The largest size on a sway of its own, whose output is that size: the program, the peer and the
+    // floor alone, at 60 Hz.
+    if (Extras && Largest) {
+        TSwayOptions LargestOptions = Options;
+        LargestOptions.Width = LargestWidth;
+        LargestOptions.Height = LargestHeight;
+        LargestOptions.RefreshHz = 60;
+        LargestOptions.Xwayland = false;
+        TSway Sway(LargestOptions);
+        TScreenCopy Screen;
+        TVirtualPointer Pointer;
+        bool Ok = !Sway.WaylandDisplay().empty() && Screen.Connect(Sway.WaylandDisplay()) &&
+                  Pointer.Connect(Sway.WaylandDisplay(), LargestWidth, LargestHeight);
+        if (!Ok)
+            std::printf("sway at %d x %d did not start or lacks screencopy or a virtual pointer:\n%s\n",
+                        LargestWidth, LargestHeight, Sway.Log().c_str());
+        std::string ClientRuntime = Argument(argc, argv, "--runtime-dir");
+        if (ClientRuntime.empty()) {
+            ClientRuntime = Sway.WorkDir() + "/client-runtime";
+            mkdir(ClientRuntime.c_str(), 0700);
+        }
+        TBench Bench(Sway, Screen, Pointer, ClientRuntime, WholeOutput, LargestWidth, LargestHeight);
+        std::vector<TContestant> Native;
+        for (size_t C = 0; C < NativeCount; ++C)
+            Native.emplace_back(Contestants[C].Name, Contestants[C].Prefix, Contestants[C].Command(), false);
+        for (TContestant& C : Native)
+            Ok = Ok && C.Start(Bench);
+        const TSize Size{std::to_string(LargestWidth) + "x" + std::to_string(LargestHeight), LargestWidth,
+                         LargestHeight, 0, 0};
+        if (Ok) {
+            std::printf("  %d x %d: frames come %.2f ms apart\n", LargestWidth, LargestHeight,
+                        Bench.FrameSpacing());
+            LargeFigures.emplace_back(Size.Name, LargeRounds(Bench, NativeOf(Native), Size));
+        } else
+            LargeFigures.emplace_back(Size.Name, TLargeFigures{});
+        for (TContestant& C : Native)
+            C.Stop();
+    }
 
     // A burst without a figure makes the worst none either.
     double Worst = 0;
@@ -972,19 +1101,15 @@ int main(int argc, char** argv)
     if (!CommitsPerFrame.empty())
         Summary.Add("wl_commits_per_frame", Worst, {{TBound::AtMost, 1.1}});
     if (Extras) {
-        const std::string Large = Sizes[1].Name;
-        const double Ours = ResizeFailed ? NAN : Median(ResizeSteps[0]) * 1e3;
-        const double Theirs = ResizeFailed ? NAN : Median(ResizeSteps[1]) * 1e3;
-        Summary.Add("wl_resize_step_ms_" + Large, Ours);
-        Summary.Add("wl_peer_resize_step_ms_" + Large, Theirs);
-        Summary.Add("wl_resize_step_vs_peer_" + Large, Ours / Theirs, {{TBound::AtMost, 1.0}});
-        const double Frame = 1e3 / (Rates.empty() ? 60 : Rates.front());
-        Summary.Add("wl_spread_drag_lag_p50_ms_" + Large, SpreadSeries[0].Figure(&TRound::LagP50),
-                    {{TBound::AtMost, Frame + 3, "one frame + 3 ms"}});
-        Summary.Add("wl_peer_spread_drag_lag_p50_ms_" + Large, SpreadSeries[1].Figure(&TRound::LagP50));
-        Summary.Add("wl_spread_drag_cpu_vs_peer_" + Large,
-                    MedianRatio(SpreadSeries[0], SpreadSeries[1], &TRound::Processor),
-                    {{TBound::AtMost, 0.5}});
+        // A size whose rounds never ran has its lines, not measured.
+        if (LargeFigures.empty() || LargeFigures.front().first != Sizes[1].Name)
+            LargeFigures.insert(LargeFigures.begin(), {Sizes[1].Name, TLargeFigures{}});
+        const std::vector<TContestant*> Native = NativeOf(Contestants);
+        for (auto& [Name, Figures] : LargeFigures) {
+            Figures.Resize.resize(Native.size());
+            Figures.Spread.resize(Native.size());
+            AddLargeLines(Summary, Name, Native, Figures, 1e3 / Figures.RefreshHz);
+        }
     }
 
     for (size_t R = 0; R < Rates.size(); ++R) {

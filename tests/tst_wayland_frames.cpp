@@ -147,6 +147,7 @@ public:
     {
         if (Held[Slot])
             Faults.push_back("a buffer the compositor holds was attached again");
+        DamageRectangles.push_back(Damage.rectCount());
         Attached = Slot;
         PendingDamage = Damage;
     }
@@ -258,6 +259,7 @@ public:
 
     std::vector<int> CommitsPerFrame;
     std::vector<TTime> ShownAt;
+    std::vector<int> DamageRectangles; // of each attach
 
 private:
     std::array<std::vector<uint32_t>, Slots> Memory, Snapshot;
@@ -735,6 +737,53 @@ private slots:
                      qPrintable(QString("the buffer of move %1 is no full paint of it").arg(Step)));
             QVERIFY2(Compositor.Screen == Expected,
                      qPrintable(QString("the screen at move %1 is no full paint of it").arg(Step)));
+        }
+    }
+
+    // A change all over a large surface reaches the compositor in no more rectangles than a compositor such
+    // as wlroots keeps as they are (it repaints the bounding box of more than 20), and the screen still
+    // shows the full paint of each picture.
+    void aChangeAllOverIsToldInFewRectangles()
+    {
+        TFakeCompositor Compositor;
+        struct : TWaylandCompositor::TListener
+        {
+            void FrameDone() override {}
+            void Released(int Slot) override { Ring->Released(Slot); }
+            void Presented(TTime, std::chrono::nanoseconds) override {}
+            void Discarded() override {}
+            TWaylandBufferRing* Ring = nullptr;
+        } Listener;
+        TWaylandBufferRing Ring(Compositor);
+        Listener.Ring = &Ring;
+        Compositor.Listener = &Listener;
+        const QSize Size(1920, 1080);
+        // Forty squares over the whole surface, each a pixel further right at each move.
+        const auto Scattered = [&](int Move) {
+            TDisplayList List(Size);
+            List.Add({.Kind = TDrawingCall::Clear, .Color = White});
+            for (int I = 0; I < 40; ++I)
+                List.Add({.Kind = TDrawingCall::Fill,
+                          .Color = Black,
+                          .X = (I * 467) % (Size.width() - 30) + Move,
+                          .Y = (I * 263) % (Size.height() - 20),
+                          .Width = 10,
+                          .Height = 10});
+            return List;
+        };
+        for (int Move = 0; Move < 6; ++Move) {
+            TDisplayList Frame = Scattered(Move);
+            const QImage Expected = FullPaint(Frame);
+            QCOMPARE(Ring.Show(Frame), TPainted::Attached);
+            Compositor.AskFrame();
+            Compositor.Commit();
+            Compositor.Frame({});
+            QVERIFY2(Compositor.Faults.empty(), qPrintable(Faults(Compositor)));
+            QVERIFY2(Compositor.Screen == Expected, qPrintable(QString("the screen at move %1").arg(Move)));
+            QVERIFY2(Compositor.DamageRectangles.back() <= 20,
+                     qPrintable(QString("move %1 was told in %2 rectangles")
+                                    .arg(Move)
+                                    .arg(Compositor.DamageRectangles.back())));
         }
     }
 

@@ -10,8 +10,11 @@
 #include "platform/forms/WaylandFrameScheduler.h"
 
 #include <QImage>
+#include <QRegion>
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class TWaylandBufferRing
 {
@@ -40,6 +43,8 @@ private:
     static constexpr int Slots = TWaylandCompositor::Slots;
 
     int FreeSlot(QSize Size) const;
+    const QRegion& Told(const QRegion& Damage, QSize Size);
+    void GatherRuns(const QRegion& Damage, int Top, int Bottom, std::pair<int, int>& Reach);
     bool Fits(const TSlot& Slot, QSize Size) const
     {
         return !Slot.Image.isNull() && Slot.Image.size() == Size;
@@ -49,4 +54,7 @@ private:
     std::array<TSlot, Slots> FSlots;
     int FOnScreen = -1;
     uint64_t FAttached = 0;
+    // What the compositor is told of a change, and the runs of a band, kept from frame to frame.
+    QRegion FTold;
+    std::vector<std::pair<int, int>> FRuns;
 };
