@@ -52,12 +52,13 @@ using Picture::PanelOrigin;
 constexpr QRgb White = Picture::White, Red = Picture::Red, Black = Picture::Black;
 // The output as the soak's compositor starts, and where every check finds it again.
 const QSize StartOutput(1280, 800);
+// The largest size an episode gives the window, sway's frame and all.
+const QSize LargestWindow(900, 700);
 // The window's client size for the checks, and a second one that makes it paint itself afresh. The
-// checks' panel must be as large as any the episodes give (the window up to 900 x 700 with sway's
-// frame), since a point dragged in a larger window keeps its place when the window shrinks: a check
-// at a smaller size may find every handle beyond the panel's edges. The window is checked where it
-// lies wholly on the output at that size.
-const QSize CheckSize(900, 700), OtherSize(877, 683);
+// checks' panel is as large as any an episode gives, since a point dragged in a larger window keeps its
+// place when the window shrinks: a check at a smaller size may find every handle beyond the panel's
+// edges. The window is checked where it lies wholly on the output at that size.
+const QSize CheckSize = LargestWindow, OtherSize = LargestWindow - QSize(23, 17);
 const QPoint CheckPlace(40, 30);
 
 class TFailure : public std::runtime_error
@@ -725,8 +726,8 @@ private:
     void ResizeTheWindow()
     {
         const bool Small = Chance(0.2);
-        const QSize Size(Small ? Uniform(20, 150) : Uniform(150, 900),
-                         Small ? Uniform(20, 150) : Uniform(150, 700));
+        const QSize Size(Small ? Uniform(20, 150) : Uniform(150, LargestWindow.width()),
+                         Small ? Uniform(20, 150) : Uniform(150, LargestWindow.height()));
         Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Size.width()), "px",
               QString::number(Size.height()), "px"});
         Locate();
