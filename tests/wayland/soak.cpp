@@ -301,6 +301,10 @@ public:
                      "output changed\n",
                      FAnswered, FFullPaints, FFreePointers, FFollowed, FPushesOut);
         std::fprintf(Out,
+                     "wayland soak: %ld pushes left the window only after the first, the program having "
+                     "handled the release later\n",
+                     FPushesLate);
+        std::fprintf(Out,
                      "wayland soak: the output came back to its first size %ld times by a detour through "
                      "another mode, sway not having sent the observer that size\n",
                      FDetours);
@@ -686,13 +690,28 @@ private:
                                                : FClient.left() <= FOutput.left() + Border;
             if (Reaches)
                 continue;
-            FSeat.MoveBy(3000 * Direction, 0);
-            FSeat.MoveBy(3000 * Direction, 0);
+            // The program frees the pointer once it has handled the release, which a busy program (the
+            // sanitizer build's) may do only after the first pushes: they go on for the patience. A
+            // confinement that outlived the drag holds the pointer against every push the same way,
+            // however long they go on.
+            QElapsedTimer Pushing;
+            Pushing.start();
+            bool Left = false;
+            for (int Push = 0; !Left && (Push == 0 || Pushing.elapsed() < FPatience); ++Push) {
+                if (Push == 1)
+                    ++FPushesLate;
+                if (Push > 0)
+                    Pause(250);
+                FSeat.MoveBy(3000 * Direction, 0);
+                FSeat.MoveBy(3000 * Direction, 0);
+                Left = FSeat.PointerOutside().has_value();
+            }
             Count("push after an output change", Direction > 0 ? "right" : "left");
-            if (!FSeat.PointerOutside())
+            if (!Left)
                 throw TFailure(std::string("with the button up after a drag during which the output changed, "
                                            "the pointer pushed ") +
-                               (Direction > 0 ? "right" : "left") + " stays in the window (the window at " +
+                               (Direction > 0 ? "right" : "left") +
+                               " stays in the window for the patience (the window at " +
                                Text(FClient.topLeft()).toStdString() + " sized " +
                                std::to_string(FClient.width()) + "x" + std::to_string(FClient.height()) +
                                " on an output of " + std::to_string(FOutput.width()) + "x" +
@@ -943,8 +962,8 @@ private:
     std::atomic<int> FEpisode{0};
     QElapsedTimer FBegin, FSampled;
     std::map<std::string, long> FActions, FDuringDrags;
-    long FDetours = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0, FFreePointers = 0, FFollowed = 0,
-         FPushesOut = 0;
+    long FDetours = 0, FPushesLate = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0, FFreePointers = 0,
+         FFollowed = 0, FPushesOut = 0;
 
     struct TSample
     {
