@@ -523,14 +523,25 @@ private:
         const QSize Frame = RectOf(FNode.value("rect").toObject()).size() - FClient.size() +
                             QSize(0, RectOf(FNode.value("deco_rect").toObject()).height());
         const QSize Outer = Size + Frame;
-        Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Outer.width()), "px",
-              QString::number(Outer.height()), "px"});
+        const auto Ask = [&] {
+            Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Outer.width()), "px",
+                  QString::number(Outer.height()), "px"});
+        };
+        Ask();
         FWanted = Size;
-        // Only a window wholly on the output can be looked at whole: sway may leave it partly off.
+        // Sway holds a floating window to its output's size, which it may still take for an earlier, smaller
+        // mode just after the output came back: the size is asked again while the window lacks it. Only a
+        // window wholly on the output can be looked at whole: sway may leave it partly off.
+        QElapsedTimer Asked;
+        Asked.start();
         return WaitFor(
             [&] {
                 if (!Locate())
                     return false;
+                if (FClient.size() != FWanted && Asked.elapsed() > 2000) {
+                    Ask();
+                    Asked.restart();
+                }
                 if (!QRect(QPoint(0, 0), StartOutput).contains(FClient))
                     MoveToCheckPlace();
                 return FClient.size() == FWanted && DrawnWhole();
