@@ -86,7 +86,7 @@ SOAK_ENV      = SOAK_SECONDS=$(SOAK_SECONDS) SOAK_SANITIZER=$(if $(SOAK_ASAN),1,
 soak: $(if $(SOAK_ASAN),asan,test-build)
 	$(SOAK_ENV) tests/e2e/with-xvfb $(SOAK_BUILD)/bin/soak --program $(SOAK_BUILD)/bin/closed-curve \
 	    --screenshots $(SOAK_BUILD)/screenshots
-	$(SOAK_ENV) tests/wayland/with-sway $(SOAK_BUILD)/bin/wayland_soak --program $(SOAK_BUILD)/bin/closed-curve
+	$(SOAK_ENV) tests/wayland/soak-sessions $(SOAK_BUILD)/bin/wayland_soak --program $(SOAK_BUILD)/bin/closed-curve
 
 # Benchmarks build apart, optimised, so that the test build stays as it is. They need Cairo for the
 # peer, the X extensions that drive the real program and watch its frames, and Xwayland for the

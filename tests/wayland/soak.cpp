@@ -25,15 +25,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <linux/input-event-codes.h>
 #include <map>
+#include <mutex>
 #include <random>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -44,8 +52,14 @@ using Picture::PanelOrigin;
 constexpr QRgb White = Picture::White, Red = Picture::Red, Black = Picture::Black;
 // The output as the soak's compositor starts, and where every check finds it again.
 const QSize StartOutput(1280, 800);
-// The window's size for the checks, and a second one that makes it paint itself afresh.
-const QSize CheckSize(500, 420), OtherSize(437, 397);
+// The largest size an episode gives the window, sway's frame and all.
+const QSize LargestWindow(900, 700);
+// The window's client size for the checks, and a second one that makes it paint itself afresh. The
+// checks' panel is as large as any an episode gives, since a point dragged in a larger window keeps its
+// place when the window shrinks: a check at a smaller size may find every handle beyond the panel's
+// edges. The window is checked where it lies wholly on the output at that size.
+const QSize CheckSize = LargestWindow, OtherSize = LargestWindow - QSize(23, 17);
+const QPoint CheckPlace(40, 30);
 
 class TFailure : public std::runtime_error
 {
@@ -61,8 +75,24 @@ struct TOptions
     bool Sanitizer = false;
 };
 
+// The soak's last step, in milliseconds of the steady clock: the watchdog's sign that it goes on.
+std::atomic<long long> LastStep{0};
+
+long long SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Step()
+{
+    LastStep = SteadyMs();
+}
+
 void Pause(int Ms)
 {
+    Step();
     QElapsedTimer Timer;
     Timer.start();
     do {
@@ -88,12 +118,107 @@ QString Text(QPoint P)
     return QStringLiteral("(%1, %2)").arg(P.x()).arg(P.y());
 }
 
+// Sway's processor time so far, in clock ticks; -1 where it cannot be read.
+long long SwayTicks(int Pid)
+{
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the name in parentheses: state is the first, user and system time the 12th and 13th.
+    const QList<QByteArray> Fields = Stat.readAll().split(')').value(1).trimmed().split(' ');
+    return Fields.size() > 12 ? Fields[11].toLongLong() + Fields[12].toLongLong() : -1;
+}
+
+// Watches the soak from a thread of its own, so that no step waits without a bound. Every step of the
+// soak is bounded but one: a round trip to the compositor on the virtual seat's connection, which waits
+// as long as sway does not answer. Where the soak has made no step for a while, a sway that answers no
+// IPC either has stopped: that is reported as the compositor's, with where sway is and how busy, and
+// the session ends with status 3 so that the next begins with a fresh sway and program. A soak stuck
+// while sway answers is the soak's own fault, and fails.
+class TWatchdog
+{
+public:
+    static constexpr int CompositorStopped = 3;
+
+    TWatchdog(int BoundMs, std::function<void(std::FILE*)> Describe)
+        : FBound(BoundMs), FDescribe(std::move(Describe))
+    {
+        Step();
+        FThread = std::thread([this] { Watch(); });
+    }
+
+    ~TWatchdog()
+    {
+        FStop = true;
+        FThread.join();
+    }
+
+    void SetProgram(qint64 Pid) { FProgram = Pid; }
+
+private:
+    void Watch()
+    {
+        while (!FStop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const long long Since = SteadyMs() - LastStep;
+            if (Since < FBound)
+                continue;
+            if (SwayAnswers()) {
+                std::printf("wayland soak: FAILED: the soak made no step for %lld s while sway answers\n",
+                            Since / 1000);
+                End(1);
+            }
+            const int Pid = SwayPid();
+            const long long Before = SwayTicks(Pid);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const long long After = SwayTicks(Pid);
+            std::printf("wayland soak: THE COMPOSITOR STOPPED: sway (pid %d) answers no IPC for 20 s and the "
+                        "soak has waited on it for %lld s; sway used %.0f%% of a core over 2 s\n",
+                        Pid, Since / 1000,
+                        Before < 0 || After < 0 ? -1.0
+                                                : 50.0 * double(After - Before) / sysconf(_SC_CLK_TCK));
+            PrintBacktrace(Pid);
+            if (Pid > 0)
+                kill(Pid, SIGKILL);
+            End(CompositorStopped);
+        }
+    }
+
+    static void PrintBacktrace(int Pid)
+    {
+        if (Pid <= 0 || QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+            return;
+        const QByteArray Trace =
+            RunTool(QStringLiteral("gdb"), {"-p", QString::number(Pid), "-batch", "-ex", "bt 30"}, 60000);
+        std::printf("wayland soak: where sway is:\n");
+        for (const QByteArray& Line : Trace.split('\n'))
+            if (Line.startsWith('#'))
+                std::printf("  %s\n", Line.constData());
+    }
+
+    [[noreturn]] void End(int Status)
+    {
+        FDescribe(stdout);
+        if (const qint64 Program = FProgram; Program > 0)
+            kill(pid_t(Program), SIGKILL);
+        std::fflush(stdout);
+        _exit(Status);
+    }
+
+    const int FBound;
+    const std::function<void(std::FILE*)> FDescribe;
+    std::atomic<qint64> FProgram{0};
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
 class TSoak
 {
 public:
-    explicit TSoak(const TOptions& Options) : FOptions(Options), FRandom(Options.Seed)
+    explicit TSoak(const TOptions& Options)
+        : FOptions(Options), FRandom(Options.Seed), FPatience(Options.Sanitizer ? 60000 : 20000),
+          FWatchdog(2 * FPatience, [this](std::FILE* Out) { DescribeStop(Out); })
     {
-        FPatience = Options.Sanitizer ? 60000 : 20000;
     }
 
     ~TSoak()
@@ -121,6 +246,7 @@ public:
         FProgram.start(FOptions.Program, {});
         if (!FProgram.waitForStarted())
             throw TFailure("the program did not start");
+        FWatchdog.SetProgram(FProgram.processId());
         if (!WaitFor([this] { return Locate() && FloatingAndShown(); }, FPatience))
             throw TFailure("the program's window did not show");
         Check();
@@ -161,7 +287,7 @@ public:
         for (const TSample& S : FSamples)
             std::fprintf(Out, " %d %d %ld %ld %d;", S.Seconds, S.Episode, S.Actions, S.ResidentKb,
                          S.Descriptors);
-        std::fprintf(Out, "\nwayland soak: %d episodes in %.1f s, %ld actions:", FEpisode,
+        std::fprintf(Out, "\nwayland soak: %d episodes in %.1f s, %ld actions:", FEpisode.load(),
                      FBegin.isValid() ? FBegin.elapsed() / 1000.0 : 0.0, TotalActions());
         for (const auto& [Name, Count] : FActions)
             std::fprintf(Out, " %s %ld,", Name.c_str(), Count);
@@ -174,16 +300,25 @@ public:
                      "the picture followed, %ld pushes out of the window after a drag during which the "
                      "output changed\n",
                      FAnswered, FFullPaints, FFreePointers, FFollowed, FPushesOut);
+        std::fprintf(Out,
+                     "wayland soak: %ld pushes left the window only after the first, the program having "
+                     "handled the release later\n",
+                     FPushesLate);
+        std::fprintf(Out,
+                     "wayland soak: the output came back to its first size %ld times by a detour through "
+                     "another mode, sway not having sent the observer that size\n",
+                     FDetours);
     }
 
     void ReportFailure(std::FILE* Out, const std::string& Why)
     {
-        std::fprintf(Out, "wayland soak: FAILED in episode %d: %s\n", FEpisode, Why.c_str());
+        std::fprintf(Out, "wayland soak: FAILED in episode %d: %s\n", FEpisode.load(), Why.c_str());
         std::fprintf(Out, "wayland soak: reproduce with: SOAK_SEED=%llu SOAK_SECONDS=%g\n",
                      static_cast<unsigned long long>(FOptions.Seed), FOptions.Seconds);
-        std::fprintf(Out, "wayland soak: the last actions, oldest first:\n");
-        for (const std::string& Line : FRecent)
-            std::fprintf(Out, "  %s\n", Line.c_str());
+        std::fprintf(Out, "wayland soak: sway %s\n",
+                     SwayAnswers() ? "answers" : "answers no IPC: the compositor has stopped");
+        std::fprintf(Out, "wayland soak: the output: %s\n", OutputState().c_str());
+        PrintRecent(Out);
         // Kept for a look at what went wrong; only its end is shown here.
         const QString Kept =
             QDir::tempPath() +
@@ -198,6 +333,56 @@ public:
     }
 
 private:
+    void PrintRecent(std::FILE* Out)
+    {
+        const std::lock_guard Lock(FShared);
+        std::fprintf(Out, "wayland soak: the last actions, oldest first:\n");
+        for (const std::string& Line : FRecent)
+            std::fprintf(Out, "  %s\n", Line.c_str());
+    }
+
+    // From the watchdog's thread, while the soak waits on the compositor.
+    void DescribeStop(std::FILE* Out)
+    {
+        {
+            const std::lock_guard Lock(FShared);
+            std::fprintf(Out,
+                         "wayland soak: stopped in episode %d; the program over time (seconds, episodes, "
+                         "actions, resident kB, open descriptors):",
+                         FEpisode.load());
+            for (const TSample& S : FSamples)
+                std::fprintf(Out, " %d %d %ld %ld %d;", S.Seconds, S.Episode, S.Actions, S.ResidentKb,
+                             S.Descriptors);
+            std::fprintf(Out, "\nwayland soak: this session: SOAK_SEED=%llu SOAK_SECONDS=%g\n",
+                         static_cast<unsigned long long>(FOptions.Seed), FOptions.Seconds);
+        }
+        PrintRecent(Out);
+    }
+
+    // Sway's record of its output: mode, scale and transform, and the rectangle it lays windows out in.
+    static std::string OutputState()
+    {
+        const QJsonArray Outputs = QJsonDocument::fromJson(Sway({"-t", "get_outputs"})).array();
+        if (Outputs.isEmpty())
+            return "sway gives none";
+        std::string State;
+        for (const QJsonValue Value : Outputs) {
+            const QJsonObject Output = Value.toObject();
+            const QJsonObject Mode = Output.value("current_mode").toObject();
+            const QRect Rect = RectOf(Output.value("rect").toObject());
+            State += QStringLiteral("%1 %2x%3 scale %4 transform %5, laid out at %6x%7; ")
+                         .arg(Output.value("name").toString())
+                         .arg(Mode.value("width").toInt())
+                         .arg(Mode.value("height").toInt())
+                         .arg(Output.value("scale").toDouble())
+                         .arg(Output.value("transform").toString())
+                         .arg(Rect.width())
+                         .arg(Rect.height())
+                         .toStdString();
+        }
+        return State;
+    }
+
     // --- randomness and bookkeeping ---
 
     int Uniform(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRandom); }
@@ -208,9 +393,13 @@ private:
         ++FActions[Name];
         if (FDragging)
             ++FDuringDrags[Name];
-        FRecent.push_back(Name + (Detail.empty() ? "" : " " + Detail) + (FDragging ? " (dragging)" : ""));
-        if (FRecent.size() > 40)
-            FRecent.pop_front();
+        Step();
+        {
+            const std::lock_guard Lock(FShared);
+            FRecent.push_back(Name + (Detail.empty() ? "" : " " + Detail) + (FDragging ? " (dragging)" : ""));
+            if (FRecent.size() > 40)
+                FRecent.pop_front();
+        }
         if (FProgram.state() == QProcess::NotRunning)
             throw TFailure("the program ended: status " + std::to_string(FProgram.exitCode()));
     }
@@ -237,7 +426,10 @@ private:
         const int Descriptors =
             int(QDir(Proc + QStringLiteral("fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
         const TSample S{int(FBegin.elapsed() / 1000), FEpisode, TotalActions(), Resident, Descriptors};
-        FSamples.push_back(S);
+        {
+            const std::lock_guard Lock(FShared);
+            FSamples.push_back(S);
+        }
         std::printf("wayland soak: at %d s: %d episodes, %ld actions, resident %ld kB, %d open descriptors\n",
                     S.Seconds, S.Episode, S.Actions, S.ResidentKb, S.Descriptors);
         std::fflush(stdout);
@@ -245,24 +437,54 @@ private:
 
     // --- the window, as sway has it ---
 
-    bool Locate()
+    // The window of that app_id in sway's tree (of that process, unless 0); empty where there is none.
+    static QJsonObject FindWindow(const QString& AppId, qint64 Pid = 0)
     {
         const QJsonDocument Tree = QJsonDocument::fromJson(Sway({"-t", "get_tree"}));
         QList<QJsonObject> Pending{Tree.object()};
         while (!Pending.isEmpty()) {
             const QJsonObject Candidate = Pending.takeLast();
-            if (Candidate.value("pid").toInteger() == FProgram.processId() &&
-                Candidate.value("app_id").toString() == QLatin1String("closed-curve")) {
-                FNode = Candidate;
-                const QRect Outer = RectOf(Candidate.value("rect").toObject());
-                FClient = RectOf(Candidate.value("window_rect").toObject()).translated(Outer.topLeft());
-                return FClient.isValid();
-            }
+            if ((Pid == 0 || Candidate.value("pid").toInteger() == Pid) &&
+                Candidate.value("app_id").toString() == AppId)
+                return Candidate;
             for (const char* Children : {"nodes", "floating_nodes"})
                 for (const QJsonValue Child : Candidate.value(Children).toArray())
                     Pending << Child.toObject();
         }
-        return false;
+        return {};
+    }
+
+    bool Locate()
+    {
+        const QJsonObject Found = FindWindow(QStringLiteral("closed-curve"), FProgram.processId());
+        if (Found.isEmpty())
+            return false;
+        FNode = Found;
+        const QRect Outer = RectOf(Found.value("rect").toObject());
+        FClient = RectOf(Found.value("window_rect").toObject()).translated(Outer.topLeft());
+        return FClient.isValid();
+    }
+
+    // Where sway has put the observer and the program's window, for a report.
+    std::string Layout()
+    {
+        std::string Text;
+        for (const auto& [What, Node] :
+             {std::pair{"the observer", FindWindow("closed-curve-observer")},
+              std::pair{"the program's window", FindWindow("closed-curve", FProgram.processId())}}) {
+            const QRect Rect = RectOf(Node.value("rect").toObject());
+            Text += std::string(What) + ": " +
+                    (Node.isEmpty() ? std::string("not in sway's tree")
+                                    : QStringLiteral("%1 %2x%3 at (%4, %5)")
+                                          .arg(Node.value("type").toString())
+                                          .arg(Rect.width())
+                                          .arg(Rect.height())
+                                          .arg(Rect.x())
+                                          .arg(Rect.y())
+                                          .toStdString()) +
+                    "; ";
+        }
+        return Text;
     }
 
     bool FloatingAndShown() { return FNode.value("type").toString() == QLatin1String("floating_con"); }
@@ -292,26 +514,45 @@ private:
     }
 
     // Sway's frame at Size, and the program has drawn its window at the size inside it.
+    // Size is the client's: sway's size for the window counts its title bar too, which its record of
+    // the window keeps apart.
     bool Resize(QSize Size)
     {
         if (!Locate())
             return false;
-        // Sway's size for the window counts its title bar too, which its record of the window keeps apart.
         const QSize Frame = RectOf(FNode.value("rect").toObject()).size() - FClient.size() +
                             QSize(0, RectOf(FNode.value("deco_rect").toObject()).height());
-        Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Size.width()), "px",
-              QString::number(Size.height()), "px"});
-        FWanted = Size - Frame;
-        // Only a window wholly on the output can be looked at whole: sway may leave it partly off.
+        const QSize Outer = Size + Frame;
+        const auto Ask = [&] {
+            Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Outer.width()), "px",
+                  QString::number(Outer.height()), "px"});
+        };
+        Ask();
+        FWanted = Size;
+        // Sway holds a floating window to its output's size, which it may still take for an earlier, smaller
+        // mode just after the output came back: the size is asked again while the window lacks it. Only a
+        // window wholly on the output can be looked at whole: sway may leave it partly off.
+        QElapsedTimer Asked;
+        Asked.start();
         return WaitFor(
             [&] {
                 if (!Locate())
                     return false;
+                if (FClient.size() != FWanted && Asked.elapsed() > 2000) {
+                    Ask();
+                    Asked.restart();
+                }
                 if (!QRect(QPoint(0, 0), StartOutput).contains(FClient))
-                    Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
+                    MoveToCheckPlace();
                 return FClient.size() == FWanted && DrawnWhole();
             },
             FPatience);
+    }
+
+    void MoveToCheckPlace()
+    {
+        Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", QString::number(CheckPlace.x()),
+              QString::number(CheckPlace.y())});
     }
 
     std::string NotResized()
@@ -460,13 +701,28 @@ private:
                                                : FClient.left() <= FOutput.left() + Border;
             if (Reaches)
                 continue;
-            FSeat.MoveBy(3000 * Direction, 0);
-            FSeat.MoveBy(3000 * Direction, 0);
+            // The program frees the pointer once it has handled the release, which a busy program (the
+            // sanitizer build's) may do only after the first pushes: they go on for the patience. A
+            // confinement that outlived the drag holds the pointer against every push the same way,
+            // however long they go on.
+            QElapsedTimer Pushing;
+            Pushing.start();
+            bool Left = false;
+            for (int Push = 0; !Left && (Push == 0 || Pushing.elapsed() < FPatience); ++Push) {
+                if (Push == 1)
+                    ++FPushesLate;
+                if (Push > 0)
+                    Pause(250);
+                FSeat.MoveBy(3000 * Direction, 0);
+                FSeat.MoveBy(3000 * Direction, 0);
+                Left = FSeat.PointerOutside().has_value();
+            }
             Count("push after an output change", Direction > 0 ? "right" : "left");
-            if (!FSeat.PointerOutside())
+            if (!Left)
                 throw TFailure(std::string("with the button up after a drag during which the output changed, "
                                            "the pointer pushed ") +
-                               (Direction > 0 ? "right" : "left") + " stays in the window (the window at " +
+                               (Direction > 0 ? "right" : "left") +
+                               " stays in the window for the patience (the window at " +
                                Text(FClient.topLeft()).toStdString() + " sized " +
                                std::to_string(FClient.width()) + "x" + std::to_string(FClient.height()) +
                                " on an output of " + std::to_string(FOutput.width()) + "x" +
@@ -500,8 +756,8 @@ private:
     void ResizeTheWindow()
     {
         const bool Small = Chance(0.2);
-        const QSize Size(Small ? Uniform(20, 150) : Uniform(150, 900),
-                         Small ? Uniform(20, 150) : Uniform(150, 700));
+        const QSize Size(Small ? Uniform(20, 150) : Uniform(150, LargestWindow.width()),
+                         Small ? Uniform(20, 150) : Uniform(150, LargestWindow.height()));
         Sway({"[app_id=\"closed-curve\"]", "resize", "set", QString::number(Size.width()), "px",
               QString::number(Size.height()), "px"});
         Locate();
@@ -560,14 +816,20 @@ private:
         FLeftHeld = false;
         FDragging = false;
         if (FOutputChanged) {
-            // Asked twice where the observer has not the output's size after the first.
             const QStringList First{"output", "HEADLESS-1", "resolution", "1280x800",
                                     "scale",  "1",          "transform",  "normal"};
             Sway(First);
-            if (!FSeat.FitOutput(StartOutput)) {
+            // After a run of changes sway 1.7 may lay the observer out at the output's size without ever
+            // sending it that size (its last configure is of an earlier size, and sway answers IPC): a
+            // detour through another mode makes sway send it again.
+            for (int Detour = 0; !FSeat.FitOutput(StartOutput); ++Detour) {
+                if (Detour == 3)
+                    throw TFailure("the output did not come back to its first size: " + OutputState() +
+                                   Layout());
+                ++FDetours;
+                Sway({"output", "HEADLESS-1", "resolution", "1024x768"});
+                FSeat.FitOutput(QSize(1024, 768));
                 Sway(First);
-                if (!FSeat.FitOutput(StartOutput))
-                    throw TFailure("the output did not come back to its first size");
             }
             FOutputChanged = false;
             FOutput = OutputRect();
@@ -576,14 +838,13 @@ private:
             throw TFailure("the program ended: status " + std::to_string(FProgram.exitCode()));
         // The window answers: it takes a new size and shows it, wholly on the output. Sway keeps a
         // floating window's middle where it was as it changes its size: it is put back in its place after.
-        Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
+        MoveToCheckPlace();
         if (!Resize(CheckSize))
             throw TFailure(NotResized());
         ++FAnswered;
-        Sway({"[app_id=\"closed-curve\"]", "move", "absolute", "position", "300", "150"});
-        if (!WaitFor(
-                [this] { return Locate() && FClient.topLeft().x() < 320 && FClient.topLeft().y() < 200; },
-                FPatience))
+        MoveToCheckPlace();
+        if (!WaitFor([this] { return Locate() && (FClient.topLeft() - CheckPlace).manhattanLength() < 40; },
+                     FPatience))
             throw TFailure("the window did not go back to its place");
         CheckPointerIsFree();
 
@@ -643,8 +904,15 @@ private:
         const HandleFinder::TReading Reading = HandleFinder::Read(Dark);
         if (!Reading.Unexplained.empty())
             throw TFailure("a handle lies outside the panel");
-        if (!Reading.Squares || Reading.Squares->empty())
-            throw TFailure("no handle can be read from the panel");
+        if (!Reading.Squares || Reading.Squares->empty()) {
+            const QString Kept = FCursors.path() + QStringLiteral("/../wayland-soak-no-handle.png");
+            Before.save(Kept);
+            throw TFailure("no handle can be read from the panel (" + std::to_string(Reading.BlackCount) +
+                           " black pixels on a panel of " + std::to_string(Before.width()) + "x" +
+                           std::to_string(Before.height()) + ", " +
+                           (Reading.Squares ? "no square" : "more than four squares") +
+                           "); its picture is in " + QDir::cleanPath(Kept).toStdString());
+        }
         FKnown = *Reading.Squares;
         const size_t Which = size_t(Uniform(0, int(FKnown.size()) - 1));
         TSpot To{};
@@ -689,7 +957,7 @@ private:
 
     const TOptions& FOptions;
     std::mt19937_64 FRandom;
-    int FPatience = 20000;
+    const int FPatience;
     TVirtualSeat FSeat;
     QTemporaryDir FCursors;
     QString FErrorFile;
@@ -702,10 +970,11 @@ private:
     QRect FOutput{QPoint(0, 0), StartOutput};
     std::deque<std::string> FRecent;
 
-    int FEpisode = 0;
+    std::atomic<int> FEpisode{0};
     QElapsedTimer FBegin, FSampled;
     std::map<std::string, long> FActions, FDuringDrags;
-    long FDrags = 0, FAnswered = 0, FFullPaints = 0, FFreePointers = 0, FFollowed = 0, FPushesOut = 0;
+    long FDetours = 0, FPushesLate = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0, FFreePointers = 0,
+         FFollowed = 0, FPushesOut = 0;
 
     struct TSample
     {
@@ -714,6 +983,10 @@ private:
         int Descriptors;
     };
     std::vector<TSample> FSamples;
+    // What the watchdog reads while the soak waits: the samples and the last actions.
+    std::mutex FShared;
+    // Last, so that it stops watching before anything it reads goes.
+    TWatchdog FWatchdog;
 };
 
 TOptions ReadOptions(const QStringList& Arguments)
