@@ -24,6 +24,7 @@
 #include <cmath>
 #include <csignal>
 #include <linux/input-event-codes.h>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -908,9 +909,19 @@ private slots:
             if (Move % 16 == 0)
                 QCoreApplication::processEvents();
         }
-        QTest::qWait(200);
-        Traffic.Read(Program);
-        const auto [Commits, Frames] = Traffic.CommitsAndFrames(Mark, Surface);
+        // A program that a loaded machine slows (the sanitizer build's above all) may still be catching up
+        // when the moves end: its commits are counted once its traffic has rested, within ten seconds.
+        int Commits = 0, Frames = 0;
+        QElapsedTimer Catching;
+        Catching.start();
+        for (;;) {
+            QTest::qWait(200);
+            const std::pair<int, int> Before{Commits, Frames};
+            Traffic.Read(Program);
+            std::tie(Commits, Frames) = Traffic.CommitsAndFrames(Mark, Surface);
+            if ((Frames > 10 && std::pair{Commits, Frames} == Before) || Catching.elapsed() > 10000)
+                break;
+        }
         qInfo("%d moves in %lld ms: %d panel commits, %d frames shown", Moves, Sending.elapsed(), Commits,
               Frames);
         QVERIFY2(Frames > 10, qPrintable(QStringLiteral("only %1 frames shown").arg(Frames)));
