@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "platform/drawing/DeviceContext.h"
 #include "platform/drawing/DisplayList.h"
+#include "platform/drawing/StrokeCoverage.h"
 
 #include <QPainter>
 #include <cmath>
@@ -188,28 +189,36 @@ private slots:
         QTest::addColumn<QList<float>>("tensions"); // taken in turn, a few moves each
         QTest::addColumn<int>("moves");
         QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("restAfter"); // the move after which the painting rests, if any
         const float Huge = float(2147483647 / 100.0);
         const QSize Default(354, 292), Large(3840, 2160), Largest(7680, 4320);
         const QList<float> Usual{0.5f, 0.0f, 2.5f, -1.0f};
 
-        QTest::newRow("the start shape, 354 x 292") << Default << Start << QList<float>{0.5f} << 60 << 1;
+        QTest::newRow("the start shape, 354 x 292") << Default << Start << QList<float>{0.5f} << 60 << 1 << 0;
         QTest::newRow("the start shape, every tension")
-            << Default << Start << QList<float>{0.5f, 0.0f, 2.5f, -0.5f, Huge, 1e30f} << 60 << 2;
+            << Default << Start << QList<float>{0.5f, 0.0f, 2.5f, -0.5f, Huge, 1e30f} << 60 << 2 << 0;
         QTest::newRow("the start shape, 3840 x 2160: small boxes against a large panel")
-            << Large << Start << Usual << 40 << 12;
-        QTest::newRow("spread over 3840 x 2160") << Large << Spread << Usual << 40 << 3;
+            << Large << Start << Usual << 40 << 12 << 0;
+        QTest::newRow("spread over 3840 x 2160") << Large << Spread << Usual << 40 << 3 << 0;
         QTest::newRow("spread over 3840 x 2160, huge tensions")
-            << Large << Spread << QList<float>{Huge, 0.5f, -Huge, 50.0f} << 24 << 4;
-        QTest::newRow("spread over 7680 x 4320") << Largest << Spread << QList<float>{0.5f, 0.0f} << 10 << 5;
+            << Large << Spread << QList<float>{Huge, 0.5f, -Huge, 50.0f} << 24 << 4 << 0;
+        QTest::newRow("spread over 7680 x 4320")
+            << Largest << Spread << QList<float>{0.5f, 0.0f} << 10 << 5 << 0;
         QTest::newRow("loops and crossings")
-            << Default << Anywhere << QList<float>{2.5f, 0.5f, -2.5f} << 90 << 6;
-        QTest::newRow("loops and crossings, 3840 x 2160") << Large << Anywhere << Usual << 24 << 7;
-        QTest::newRow("near-straight, sharp corners") << Default << NearStraight << Usual << 90 << 8;
+            << Default << Anywhere << QList<float>{2.5f, 0.5f, -2.5f} << 90 << 6 << 0;
+        QTest::newRow("loops and crossings, 3840 x 2160") << Large << Anywhere << Usual << 24 << 7 << 0;
+        QTest::newRow("near-straight, sharp corners") << Default << NearStraight << Usual << 90 << 8 << 0;
         QTest::newRow("near-straight, 3840 x 2160")
-            << Large << NearStraight << QList<float>{0.0f, 0.5f} << 24 << 9;
-        QTest::newRow("coincident points") << Default << Coincident << Usual << 90 << 10;
+            << Large << NearStraight << QList<float>{0.0f, 0.5f} << 24 << 9 << 0;
+        QTest::newRow("coincident points") << Default << Coincident << Usual << 90 << 10 << 0;
         QTest::newRow("coincident points, 3840 x 2160")
-            << Large << Coincident << QList<float>{0.0f, 2.5f} << 20 << 11;
+            << Large << Coincident << QList<float>{0.0f, 2.5f} << 20 << 11 << 0;
+        // The memory the strokes' pixels are found in goes back to the system while the drag rests,
+        // and the drag goes on from there.
+        QTest::newRow("spread over 3840 x 2160, resting mid-drag")
+            << Large << Spread << Usual << 30 << 13 << 12;
+        QTest::newRow("spread over 7680 x 4320, resting mid-drag")
+            << Largest << Spread << QList<float>{0.5f} << 8 << 14 << 3;
     }
 
     void everyFrameIsAFullPaint()
@@ -219,6 +228,7 @@ private slots:
         QFETCH(QList<float>, tensions);
         QFETCH(int, moves);
         QFETCH(int, seed);
+        QFETCH(int, restAfter);
         TRecordedPanel Panel(nullptr);
         TMoves Moves{std::mt19937(unsigned(seed)), panel, shape};
         Moves.Begin(CurvePoints);
@@ -264,6 +274,10 @@ private slots:
             for (const QRect& R : Changed)
                 Repainted += qint64(R.width()) * R.height();
             std::swap(Now, Last);
+            if (Move == restAfter) {
+                QVERIFY(!CoverageMemoryGivenBack());
+                QTRY_VERIFY_WITH_TIMEOUT(CoverageMemoryGivenBack(), 5000);
+            }
         }
         // A repaint that always took the whole panel would pass the comparison and miss the point.
         QVERIFY2(Repainted < qint64(moves) * panel.width() * panel.height() / 2,

@@ -2,50 +2,93 @@
 
 #include "platform/Types.h"
 #include "platform/drawing/Stroke.h"
+#include "platform/drawing/ZeroedPages.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
 using TSpan = TDamageSpans::TSpan;
 
-// A surface-sized picture the strokes are drawn into, blank outside the call that draws one. Its memory
-// is asked for zeroed, which on a large surface the system hands out page by page as the strokes first
-// touch it: memory along the curves drawn, up to the whole area once they have been everywhere. 32 bits
-// a pixel: the raster engine draws other formats through conversions that cost several times the stroke.
+// A surface-sized picture the strokes are drawn into, blank outside the call that draws one. Its pages
+// come from the system zeroed and arrive as the strokes first touch them: memory along the curves drawn,
+// up to the whole area once a drag has been everywhere. Once the painting rests it gives them back,
+// blank as they are, and keeps its addresses: a drag pays for them again only where it draws, and
+// nothing is allocated or freed while it goes on. 32 bits a pixel: the raster engine draws other
+// formats through conversions that cost several times the stroke.
 class TScratch
 {
 public:
+    ~TScratch() { delete FRest; }
+
     QImage& For(QSize Surface)
     {
         if (FImage.size() != Surface) {
             FImage = QImage();
             FPixels.reset();
             const size_t Bytes = size_t(Surface.width()) * size_t(Surface.height()) * sizeof(QRgb);
-            FPixels.reset(static_cast<uchar*>(std::calloc(std::max<size_t>(Bytes, 1), 1)));
-            VERIFY(FPixels);
-            FImage = QImage(FPixels.get(), Surface.width(), Surface.height(),
+            FPixels = std::make_unique<TZeroedPages>(Bytes);
+            FImage = QImage(FPixels->Data(), Surface.width(), Surface.height(),
                             qsizetype(Surface.width()) * qsizetype(sizeof(QRgb)),
                             QImage::Format_ARGB32_Premultiplied);
         }
+        Used();
         return FImage;
     }
 
+    bool GivenBack() const { return !FHeld; }
+
 private:
-    struct TFree
+    // The rest is seen by a timer of the application's thread, started at the first stroke after a
+    // rest and stopped at the next: a tick that finds no stroke drawn since the one before gives the
+    // pages back. Between its ticks a drag only sets a flag. A thread without the application's event
+    // loop keeps its pages.
+    void Used()
     {
-        void operator()(uchar* Pixels) const { std::free(Pixels); }
-    };
-    std::unique_ptr<uchar, TFree> FPixels;
+        FHeld = true;
+        FUsedSinceTick = true;
+        if (FRest && FRest->isActive())
+            return;
+        QCoreApplication* const Application = QCoreApplication::instance();
+        if (!Application || Application->thread() != QThread::currentThread())
+            return;
+        if (!FRest) {
+            FRest = new QTimer(Application);
+            FRest->setInterval(RestTick);
+            QObject::connect(FRest, &QTimer::timeout, FRest, [this] { Tick(); });
+        }
+        FRest->start();
+    }
+
+    void Tick()
+    {
+        if (std::exchange(FUsedSinceTick, false))
+            return;
+        FRest->stop();
+        if (FPixels)
+            FPixels->GiveBack();
+        FHeld = false;
+    }
+
+    static constexpr std::chrono::milliseconds RestTick{250};
+    std::unique_ptr<TZeroedPages> FPixels;
     QImage FImage;
+    QPointer<QTimer> FRest;
+    bool FHeld = false;
+    bool FUsedSinceTick = false;
 };
 
 TScratch& Scratch()
@@ -200,4 +243,9 @@ void AddCoverageChange(TDamageSpans& Damage, const TCoverage& A, const TCoverage
         NextA = WalkA.At;
         NextB = WalkB.At;
     }
+}
+
+bool CoverageMemoryGivenBack()
+{
+    return Scratch().GivenBack();
 }

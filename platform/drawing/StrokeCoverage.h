@@ -25,3 +25,7 @@ bool DrawCovered(QPainter& Painter, const TDrawingCall& Stroke, const TCoverage&
 
 // The pixels that one of the two covers and the other does not.
 void AddCoverageChange(TDamageSpans& Damage, const TCoverage& A, const TCoverage& B);
+
+// Whether the picture the strokes are found in holds none of the system's memory: it gives it back
+// some hundreds of milliseconds after the last stroke was found on this thread, the application's.
+bool CoverageMemoryGivenBack();
