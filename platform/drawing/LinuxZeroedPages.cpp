@@ -2,6 +2,7 @@
 #include "platform/drawing/ZeroedPages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 // A private anonymous mapping: the kernel maps its zero page until a page is written. MADV_DONTNEED
 // drops the pages at once, and they fault in zeroed again; MADV_FREE would keep them counted until the
@@ -18,7 +19,8 @@ TZeroedPages::~TZeroedPages()
     munmap(FData, FBytes);
 }
 
-void TZeroedPages::GiveBack()
+void TZeroedPages::GiveBack(size_t From, size_t Bytes)
 {
-    VERIFY(madvise(FData, FBytes, MADV_DONTNEED) == 0);
+    VERIFY(From % size_t(sysconf(_SC_PAGESIZE)) == 0 && From + Bytes <= FBytes);
+    VERIFY(madvise(FData + From, Bytes, MADV_DONTNEED) == 0);
 }

@@ -53,9 +53,9 @@ public:
 
 private:
     // The rest is seen by a timer of the application's thread, started at the first stroke after a
-    // rest and stopped at the next: a tick that finds no stroke drawn since the one before gives the
-    // pages back. Between its ticks a drag only sets a flag. A thread without the application's event
-    // loop keeps its pages.
+    // rest and stopped once the pages are back: a tick that finds no stroke drawn since the one before
+    // starts giving them back. Between its ticks a drag only sets a flag. A thread without the
+    // application's event loop keeps its pages.
     void Used()
     {
         FHeld = true;
@@ -67,28 +67,47 @@ private:
             return;
         if (!FRest) {
             FRest = new QTimer(Application);
-            FRest->setInterval(RestTick);
             QObject::connect(FRest, &QTimer::timeout, FRest, [this] { Tick(); });
         }
-        FRest->start();
+        FRest->start(RestTick);
     }
 
+    // A whole picture's pages take the system some milliseconds a hundred megabytes to take back: they
+    // go a slice at each turn of the event loop, so that a move which comes meanwhile waits for one
+    // slice at most. Such a move ends the rest; the slices given back so far stay blank and cost the
+    // next rest next to nothing.
     void Tick()
     {
-        if (std::exchange(FUsedSinceTick, false))
+        if (std::exchange(FUsedSinceTick, false)) {
+            if (FGivenBack != 0) {
+                FGivenBack = 0;
+                FRest->start(RestTick);
+            }
             return;
-        FRest->stop();
-        if (FPixels)
-            FPixels->GiveBack();
-        FHeld = false;
+        }
+        if (FGivenBack == 0)
+            FRest->start(0);
+        const size_t Size = FPixels ? FPixels->Size() : 0;
+        if (FGivenBack < Size) {
+            const size_t Bytes = std::min(Slice, Size - FGivenBack);
+            FPixels->GiveBack(FGivenBack, Bytes);
+            FGivenBack += Bytes;
+        }
+        if (FGivenBack >= Size) {
+            FRest->stop();
+            FGivenBack = 0;
+            FHeld = false;
+        }
     }
 
     static constexpr std::chrono::milliseconds RestTick{250};
+    static constexpr size_t Slice = size_t(8) << 20;
     std::unique_ptr<TZeroedPages> FPixels;
     QImage FImage;
     QPointer<QTimer> FRest;
     bool FHeld = false;
     bool FUsedSinceTick = false;
+    size_t FGivenBack = 0; // of the pages, while they go back
 };
 
 TScratch& Scratch()

@@ -19,8 +19,9 @@ TZeroedPages::~TZeroedPages()
     VirtualFree(FData, 0, MEM_RELEASE);
 }
 
-void TZeroedPages::GiveBack()
+void TZeroedPages::GiveBack(size_t From, size_t Bytes)
 {
-    if (!VirtualFree(FData, FBytes, MEM_DECOMMIT) || !VirtualAlloc(FData, FBytes, MEM_COMMIT, PAGE_READWRITE))
+    if (From + Bytes > FBytes || !VirtualFree(FData + From, Bytes, MEM_DECOMMIT) ||
+        !VirtualAlloc(FData + From, Bytes, MEM_COMMIT, PAGE_READWRITE))
         std::abort();
 }

@@ -16,8 +16,9 @@ public:
     unsigned char* Data() const { return FData; }
     size_t Size() const { return FBytes; }
 
-    // Every page back to the system, to read as zero when next read or written.
-    void GiveBack();
+    // The pages of Bytes from From back to the system, to read as zero when next read or written. From
+    // is a multiple of a page; the last page counts whole.
+    void GiveBack(size_t From, size_t Bytes);
 
 private:
     unsigned char* FData = nullptr;
