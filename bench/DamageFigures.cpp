@@ -9,13 +9,19 @@
 #include "curve/Handles.h"
 #include "platform/drawing/DeviceContext.h"
 #include "platform/drawing/DisplayList.h"
+#include "platform/drawing/StrokeCoverage.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,6 +101,49 @@ struct TDrag
         CurvePoints[0] = {Start.X + Offset, Start.Y + Offset};
     }
 };
+
+double ResidentMegabytes()
+{
+    std::ifstream Statm("/proc/self/statm");
+    double Size = 0, Resident = 0;
+    Statm >> Size >> Resident;
+    return Resident * 4096.0 / (1 << 20);
+}
+
+// Until the picture the strokes' pixels are found in has given its memory back, as after a drag.
+bool Rest()
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!CoverageMemoryGivenBack() && std::chrono::steady_clock::now() < Deadline) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return CoverageMemoryGivenBack();
+}
+
+template <typename TMove> void MeasureRest(const std::string& Name, TMove Move)
+{
+    constexpr int Times = 3;
+    std::vector<double> Microseconds;
+    double Before = 0, After = 0;
+    for (int I = 0; I < Times; ++I) {
+        for (int J = 0; J < 20; ++J)
+            Move();
+        Before = ResidentMegabytes();
+        if (!Rest()) {
+            std::printf("%-16s the picture's memory did not go back at rest\n", Name.c_str());
+            return;
+        }
+        After = ResidentMegabytes();
+        const auto Start = std::chrono::steady_clock::now();
+        Move();
+        Microseconds.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - Start).count());
+    }
+    std::sort(Microseconds.begin(), Microseconds.end());
+    std::printf("%-16s at rest the process goes from %.1f to %.1f MB resident; the move after: %.1f us\n",
+                Name.c_str(), Before, After, Microseconds[Times / 2]);
+}
 
 } // namespace
 
@@ -196,6 +245,9 @@ TDamageFigures MeasureMoves(int Width, int Height, bool Spread, TMoves Kind)
                 "%.1f us a move (box: %.1f us)\n",
                 Result.Name.c_str(), Result.PaintedPerMove, Result.BoxPaintedPerMove, Result.ChangedPerMove,
                 Result.PaintedPerChanged, Result.MoveMicroseconds, Result.BoxMoveMicroseconds);
+    // The drag paused until the painting rests, then going on.
+    if (Spread)
+        MeasureRest(Result.Name, Move);
     std::copy(std::begin(CurveStartPoints), std::end(CurveStartPoints), CurvePoints);
     return Result;
 }
