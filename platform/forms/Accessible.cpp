@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,15 +156,18 @@ class TAccessibleControl final : public QAccessibleWidget
 public:
     explicit TAccessibleControl(QWidget* Widget) : QAccessibleWidget(Widget)
     {
-        FDescription = text(QAccessible::Description);
-        FSpoken = FDescription;
-        FPartBounds = PartBounds();
+        if (QAccessible::isActive())
+            TakeBaseline();
+        else
+            AwaitingListener().push_back(this);
         if (TControl* Control = ControlOf(Widget); Control && Control->AccessibleRole() == arPicture)
             FNotice = QAccessible::registerAccessibleInterface(new TAccessibleNotice(Widget));
     }
 
     ~TAccessibleControl() override
     {
+        auto& Awaiting = AwaitingListener();
+        Awaiting.erase(std::remove(Awaiting.begin(), Awaiting.end(), this), Awaiting.end());
         for (QAccessible::Id Id : FParts)
             QAccessible::deleteAccessibleInterface(Id);
         if (FNotice)
@@ -240,7 +244,29 @@ public:
             Schedule();
     }
 
+    // Qt asks for the interfaces of the widgets it shows whether or not anybody listens: what the control
+    // says of itself is first built once an assistive technology listens, and changes are told from
+    // what it said then.
+    static void ListenerCame()
+    {
+        for (TAccessibleControl* Control : std::exchange(AwaitingListener(), {}))
+            Control->TakeBaseline();
+    }
+
 private:
+    static std::vector<TAccessibleControl*>& AwaitingListener()
+    {
+        static std::vector<TAccessibleControl*> Awaiting;
+        return Awaiting;
+    }
+
+    void TakeBaseline()
+    {
+        FDescription = text(QAccessible::Description);
+        FSpoken = FDescription;
+        FPartBounds = PartBounds();
+    }
+
     void Schedule()
     {
         if (std::exchange(FPending, true))
@@ -557,6 +583,16 @@ TAccessibleControl* ListenedTo(QWidget& Widget)
     return dynamic_cast<TAccessibleControl*>(QAccessible::queryAccessibleInterface(&Widget));
 }
 
+class TListenerWatch final : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool Active) override
+    {
+        if (Active)
+            TAccessibleControl::ListenerCame();
+    }
+};
+
 // Nothing is built while no assistive technology listens.
 class TAnnouncer final : public TAccessibleAnnouncer
 {
@@ -600,7 +636,9 @@ public:
 void InstallAccessibleControls()
 {
     static TAnnouncer Announcer;
+    static TListenerWatch ListenerWatch;
     static const bool Installed = [] {
+        QAccessible::installActivationObserver(&ListenerWatch);
         QAccessible::installFactory(ControlInterface);
         Previous = QAccessible::installUpdateHandler(PassOn);
         TControlWidget::SetAnnouncer(&Announcer);

@@ -21,6 +21,15 @@ QPalette::ColorRole SystemColorRole(unsigned Index)
     }
 }
 
+// Installed under that very name. A name the system knows only as another face's alias is not: the
+// toolkit resolves it as it loads the face, and asking the system's font configuration here as well
+// would cost as much again at start-up.
+bool IsInstalled(const QString& Family)
+{
+    static const QStringList Installed = QFontDatabase::families();
+    return Installed.contains(Family, Qt::CaseInsensitive);
+}
+
 // The face the toolkit is to look for: the one named where it is installed, else the first installed face
 // put in its place; empty where none is. Asked for a face it does not have, the toolkit would go through
 // the system's whole list of fallbacks before it tried the face put in its place. Fonts installed while
@@ -31,11 +40,11 @@ QString InstalledFace(const QString& Named)
     if (const auto It = Known.constFind(Named); It != Known.constEnd())
         return *It;
     QString Face;
-    if (QFontDatabase::hasFamily(Named))
+    if (IsInstalled(Named))
         Face = Named;
     else
         for (const QString& Substitute : QFont::substitutes(Named))
-            if (QFontDatabase::hasFamily(Substitute)) {
+            if (IsInstalled(Substitute)) {
                 Face = Substitute;
                 break;
             }

@@ -204,6 +204,8 @@ private slots:
         QFETCH(bool, listening);
         Listening(listening);
         ShowPanel();
+        // Qt asks for the picture's interface as the window shows, whoever listens.
+        QCOMPARE(Panel->Built > 0, listening);
         Panel->Built = 0;
         DragInABurst(5);
         QCoreApplication::processEvents();
@@ -212,6 +214,28 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(Panel->Built > 0, listening);
         QCOMPARE(Heard.empty(), !listening);
+    }
+
+    // A screen reader started once the window is up hears a drag as one that started with it listening:
+    // the new shape told once the loop has run, and said aloud once the button comes up.
+    void aReaderStartedLaterHearsTheNextDrag()
+    {
+        ShowPanel();
+        Listening(true);
+        Heard.clear();
+        DragInABurst(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(HeardOf(QAccessible::DescriptionChanged).size(), size_t(1));
+        QCOMPARE(HeardOf(QAccessible::LocationChanged).size(), size_t(1));
+        Send(Panel->Widget(), QEvent::MouseButtonRelease, {170, 70}, Qt::NoButton);
+        QCoreApplication::processEvents();
+        QAccessibleInterface* Picture = QAccessible::queryAccessibleInterface(Panel->Widget());
+        QVERIFY(Picture);
+        const std::vector<THeard> Said = HeardOf(QAccessible::ObjectShow);
+        QCOMPARE(Said.size(), size_t(1));
+        QCOMPARE(Picture->child(Picture->childCount() - 1)->text(QAccessible::Name),
+                 Picture->text(QAccessible::Description));
+        QVERIFY(Picture->text(QAccessible::Description).contains(QStringLiteral("(170, 70)")));
     }
 };
 
