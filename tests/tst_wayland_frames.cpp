@@ -352,6 +352,18 @@ QString Faults(const TFakeCompositor& Compositor)
     return Lines.join(QStringLiteral("; "));
 }
 
+// The ring alone over the fake compositor, which hands it back the buffers it lets go of.
+struct TRingRig final : TWaylandCompositor::TListener
+{
+    TRingRig() { Compositor.Listener = this; }
+    void FrameDone() override {}
+    void Released(int Slot) override { Ring.Released(Slot); }
+    void Presented(TTime, std::chrono::nanoseconds) override {}
+    void Discarded() override {}
+    TFakeCompositor Compositor;
+    TWaylandBufferRing Ring{Compositor};
+};
+
 // A window with a widget inside it, which is what gets a surface of its own.
 struct TWindowWithPanel
 {
@@ -692,18 +704,9 @@ private slots:
     void buffersShowFullPaints()
     {
         QFETCH(QList<int>, Steps);
-        TFakeCompositor Compositor;
-        struct : TWaylandCompositor::TListener
-        {
-            void FrameDone() override {}
-            void Released(int Slot) override { Ring->Released(Slot); }
-            void Presented(TTime, std::chrono::nanoseconds) override {}
-            void Discarded() override {}
-            TWaylandBufferRing* Ring = nullptr;
-        } Listener;
-        TWaylandBufferRing Ring(Compositor);
-        Listener.Ring = &Ring;
-        Compositor.Listener = &Listener;
+        TRingRig Rig;
+        TFakeCompositor& Compositor = Rig.Compositor;
+        TWaylandBufferRing& Ring = Rig.Ring;
         Compositor.ReleasesOnNextFrame = false;
         QSize Size = PanelSize;
         for (int Step : Steps) {
@@ -745,18 +748,9 @@ private slots:
     // shows the full paint of each picture.
     void aChangeAllOverIsToldInFewRectangles()
     {
-        TFakeCompositor Compositor;
-        struct : TWaylandCompositor::TListener
-        {
-            void FrameDone() override {}
-            void Released(int Slot) override { Ring->Released(Slot); }
-            void Presented(TTime, std::chrono::nanoseconds) override {}
-            void Discarded() override {}
-            TWaylandBufferRing* Ring = nullptr;
-        } Listener;
-        TWaylandBufferRing Ring(Compositor);
-        Listener.Ring = &Ring;
-        Compositor.Listener = &Listener;
+        TRingRig Rig;
+        TFakeCompositor& Compositor = Rig.Compositor;
+        TWaylandBufferRing& Ring = Rig.Ring;
         const QSize Size(1920, 1080);
         // Forty squares over the whole surface, each a pixel further right at each move.
         const auto Scattered = [&](int Move) {
@@ -791,18 +785,9 @@ private slots:
     // stays as it is until it lets it go.
     void aNewSizeReusesFreeBuffers()
     {
-        TFakeCompositor Compositor;
-        struct : TWaylandCompositor::TListener
-        {
-            void FrameDone() override {}
-            void Released(int Slot) override { Ring->Released(Slot); }
-            void Presented(TTime, std::chrono::nanoseconds) override {}
-            void Discarded() override {}
-            TWaylandBufferRing* Ring = nullptr;
-        } Listener;
-        TWaylandBufferRing Ring(Compositor);
-        Listener.Ring = &Ring;
-        Compositor.Listener = &Listener;
+        TRingRig Rig;
+        TFakeCompositor& Compositor = Rig.Compositor;
+        TWaylandBufferRing& Ring = Rig.Ring;
         for (int Width = 100; Width < 160; Width += 3) {
             TDisplayList Frame = PictureOf(Width, QSize(Width, 50));
             QCOMPARE(Ring.Show(Frame), TPainted::Attached);
