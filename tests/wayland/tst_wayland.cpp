@@ -318,6 +318,15 @@ class TestWayland : public QObject
         return Screenshot(QRect(Client.topLeft() + PanelOrigin, Client.size() - QSize(10, 45)));
     }
 
+    // A second user's seat, seat1, whose pointer may be confined as the first's is. Sway makes a seat
+    // when a command first names it.
+    bool ConnectSecondSeat(TVirtualSeat& Second)
+    {
+        Sway({"seat", "seat1", "fallback", "false"});
+        Sway({"seat", "seat1", "pointer_constraint", "enable"});
+        return Second.Connect("seat1");
+    }
+
     // Starts the program and waits for its window to show a settled picture.
     bool Start()
     {
@@ -933,11 +942,8 @@ private slots:
     // seat's pointer, resting inside the panel, stays free to go.
     void aSecondSeatDragsWhileTheFirstMovesFreely()
     {
-        // Sway makes a seat when a command first names it.
-        Sway({"seat", "seat1", "fallback", "false"});
-        Sway({"seat", "seat1", "pointer_constraint", "enable"});
         TVirtualSeat Second;
-        QVERIFY2(Second.Connect("seat1"), "the compositor has no seat1");
+        QVERIFY2(ConnectSecondSeat(Second), "the compositor has no seat1");
         QVERIFY(Start());
         Seat.MoveTo(OnOutput({200, 200}));
         Second.MoveTo(OnOutput({150, 50}));
@@ -978,10 +984,8 @@ private slots:
     void twoSeatsInOneReadHoldThePointerThatPressedTheHandle()
     {
         QFETCH(bool, FirstPresses);
-        Sway({"seat", "seat1", "fallback", "false"});
-        Sway({"seat", "seat1", "pointer_constraint", "enable"});
         TVirtualSeat Second;
-        QVERIFY2(Second.Connect("seat1"), "the compositor has no seat1");
+        QVERIFY2(ConnectSecondSeat(Second), "the compositor has no seat1");
         QVERIFY(Start());
         Seat.MoveTo(OnOutput({200, 200}));
         if (!FirstPresses)
