@@ -249,6 +249,16 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The full paints at the two sizes the summary names, and their ratios, for the log alone.
+    if (Flag(argc, argv, "--paints-only")) {
+        for (TSize Size : {DefaultPanel, LargestPanel}) {
+            const TPaintTimes Times = TimePaints(Size, HeadlineRounds);
+            std::printf("%-10s paint_vs_best_peer %.3f, paint_vs_fill %.3f\n", Size.Name().c_str(),
+                        PaintVsBestPeer(Times), PaintVsFill(Times));
+        }
+        return 0;
+    }
+
     std::vector<TPaintTimes> All;
     for (TSize Size : PlotSizes) {
         const bool Headline = Size.Name() == DefaultPanel.Name() || Size.Name() == LargestPanel.Name();
