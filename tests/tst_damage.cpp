@@ -325,6 +325,32 @@ private slots:
         }
     }
 
+    // On a device of two pixels to each of the panel's, the stroker draws finer than the pixels a
+    // comparison found: the repaint strokes there rather than filling them.
+    void aScaledDeviceIsRepaintedAsStroked()
+    {
+        const QSize Panel(400, 300);
+        TDisplayList Last(Panel), Now(Panel), Reference(Panel);
+        const TStrokePaint Before{0xFFFF0000, 5, 0.5f, {150, 50}}, After{0xFFFF0000, 5, 0.5f, {151, 53}};
+        Before.RecordInto(Last, Panel);
+        After.RecordInto(Now, Panel);
+        After.RecordInto(Reference, Panel);
+        const auto Scaled = [&](const TDisplayList& List, const QRegion& Clip) {
+            QImage Image(Panel * 2, QImage::Format_ARGB32_Premultiplied);
+            Image.setDevicePixelRatio(2);
+            Image.fill(0xFF00FF00);
+            QPainter Painter(&Image);
+            Painter.setClipRegion(Clip);
+            List.Draw(Painter);
+            return Image;
+        };
+        const TDisplayList::TChanges Changes = Now.ChangesSince(Last);
+        const QRegion Whole(0, 0, Panel.width(), Panel.height());
+        const QString Difference = FirstDifference(Scaled(Now, Whole), Scaled(Reference, Whole));
+        QVERIFY2(Difference.isEmpty(), qPrintable(Difference));
+        QVERIFY(!Changes.Fine.isEmpty());
+    }
+
 private:
     void CheckRepaint(QSize Panel, const TStrokePaint& last, const TStrokePaint& now)
     {

@@ -372,6 +372,32 @@ private slots:
         QCOMPARE(DifferentPixels(DrawnAsList(Calls), DrawnOneByOne(Calls)), 0);
     }
 
+    // A clear leaves its colour on every pixel, whatever lay there and however see-through the colour.
+    void clearReplacesWhatLayThere_data()
+    {
+        QTest::addColumn<uint>("color");
+        QTest::newRow("opaque white") << 0xFFFFFFFFu;
+        QTest::newRow("opaque blue") << 0xFF0000FFu;
+        QTest::newRow("see-through red") << 0x80FF0000u;
+        QTest::newRow("transparent") << 0x00000000u;
+    }
+
+    void clearReplacesWhatLayThere()
+    {
+        QFETCH(uint, color);
+        const std::vector<TDrawingCall> Calls{
+            {.Kind = TDrawingCall::Fill, .Color = 0xFF00FF00, .X = 10, .Y = 10, .Width = 20, .Height = 20},
+            {.Kind = TDrawingCall::Clear, .Color = color}};
+        for (const QImage& Image : {DrawnAsList(Calls), DrawnOneByOne(Calls)}) {
+            const QImage Expected = [&] {
+                QImage E(Image.size(), Image.format());
+                E.fill(QColor::fromRgba(color));
+                return E;
+            }();
+            QCOMPARE(DifferentPixels(Image, Expected), 0);
+        }
+    }
+
     // A tension that is no number at all draws no curve, and still the field and the handles.
     void tensionThatIsNoNumber_data()
     {

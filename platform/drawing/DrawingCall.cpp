@@ -21,6 +21,8 @@ bool SameFigure(const TFigure& A, const TFigure& B)
     return std::equal(A.begin(), A.end(), B.begin(), B.end(), SameBits<TCubicSegment>);
 }
 
+constexpr ARGB Opaque = 0xFF000000;
+
 QRect Whole(QSize Surface)
 {
     return QRect(QPoint(0, 0), Surface);
@@ -133,6 +135,12 @@ void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface)
     const QColor Color = QColor::fromRgba(Call.Color);
     switch (Call.Kind) {
     case TDrawingCall::Clear:
+        // An opaque colour over whatever lay there leaves the colour: no mode to set, nor state to save.
+        if ((Call.Color & Opaque) == Opaque &&
+            Painter.compositionMode() == QPainter::CompositionMode_SourceOver && Painter.opacity() == 1.0) {
+            Painter.fillRect(Whole(Surface), Color);
+            break;
+        }
         Painter.save();
         Painter.setCompositionMode(QPainter::CompositionMode_Source);
         Painter.fillRect(Whole(Surface), Color);
@@ -153,7 +161,6 @@ void Draw(QPainter& Painter, const TDrawingCall& Call, QSize Surface)
 
 std::optional<TDrawingCall> AsOneFill(const TDrawingCall& First, const TDrawingCall& Second)
 {
-    constexpr ARGB Opaque = 0xFF000000;
     if (First.Kind != TDrawingCall::Outline || Second.Kind != TDrawingCall::Fill ||
         First.Color != Second.Color || (First.Color & Opaque) != Opaque || Second.Width <= 0 ||
         Second.Height <= 0)

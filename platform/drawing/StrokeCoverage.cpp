@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -164,8 +165,59 @@ void TakeCovered(QImage& Picture, std::span<const TSpan> Band, TCoverage& Covere
     }
 }
 
+// Runs go to the painter as one-row rectangles, a batch a call: a fill call of its own for each would
+// cost the painter more than its pixels. No pen, and a solid brush of the stroke's colour meanwhile; the
+// painter's own come back afterwards (shared copies, which take no memory).
+class TRunFill
+{
+public:
+    TRunFill(QPainter& Painter, const QColor& Color)
+        : FPainter(Painter), FPen(Painter.pen()), FBrush(Painter.brush())
+    {
+        FPainter.setPen(Qt::NoPen);
+        FPainter.setBrush(SolidBrush(Color));
+    }
+    ~TRunFill()
+    {
+        Flush();
+        FPainter.setPen(FPen);
+        FPainter.setBrush(FBrush);
+    }
+    TRunFill(const TRunFill&) = delete;
+    TRunFill& operator=(const TRunFill&) = delete;
+
+    void Add(int Row, int From, int To)
+    {
+        FBatch[FCount++] = QRect(From, Row, To - From, 1);
+        if (FCount == BatchSize)
+            Flush();
+    }
+
+private:
+    // One brush, its colour set as needed: a brush made anew takes memory each paint.
+    static const QBrush& SolidBrush(const QColor& Color)
+    {
+        thread_local QBrush Brush(Qt::SolidPattern);
+        Brush.setColor(Color);
+        return Brush;
+    }
+    void Flush()
+    {
+        if (FCount > 0)
+            FPainter.drawRects(FBatch, FCount);
+        FCount = 0;
+    }
+
+    static constexpr int BatchSize = 256;
+    QPainter& FPainter;
+    const QPen FPen;
+    const QBrush FBrush;
+    QRect FBatch[BatchSize];
+    int FCount = 0;
+};
+
 // The runs of Covered in rows Top to Bottom, cut to columns Left to Right - 1, each filled.
-void FillWithin(QPainter& Painter, const TCoverage& Covered, const QRect& Within, const QColor& Color)
+void FillWithin(TRunFill& Fill, const TCoverage& Covered, const QRect& Within)
 {
     const auto First = std::lower_bound(Covered.begin(), Covered.end(), Within.top(),
                                         [](const TSpan& Span, int Row) { return Span.Row < Row; });
@@ -173,7 +225,7 @@ void FillWithin(QPainter& Painter, const TCoverage& Covered, const QRect& Within
     for (auto Run = First; Run != Covered.end() && Run->Row <= Within.bottom(); ++Run) {
         const int From = std::max(Run->Left, Left), To = std::min(Run->Right, Right);
         if (From < To)
-            Painter.fillRect(QRect(From, Run->Row, To - From, 1), Color);
+            Fill.Add(Run->Row, From, To);
     }
 }
 
@@ -199,6 +251,22 @@ struct TRowWalk
     }
 };
 
+// Whole pixels on the device, as on the picture the pixels were found in: a widget's place in its window
+// moves them, a device pixel ratio would scale them.
+bool WholePixelsOnDevice(const QPainter& Painter)
+{
+    const QTransform& Device = Painter.deviceTransform();
+    return Device.type() <= QTransform::TxTranslate && Device.dx() == std::floor(Device.dx()) &&
+           Device.dy() == std::floor(Device.dy());
+}
+
+bool FillsAsStroked(const QPainter& Painter, const TDrawingCall& Stroke)
+{
+    return (Stroke.Color & Opaque) == Opaque && Painter.worldTransform().isIdentity() &&
+           WholePixelsOnDevice(Painter) &&
+           Painter.compositionMode() == QPainter::CompositionMode_SourceOver && Painter.opacity() == 1.0;
+}
+
 } // namespace
 
 // The stroke is drawn as Draw draws it, with a colour that shows wherever it covers; the clip to the
@@ -219,19 +287,21 @@ void FindCoverage(const TDrawingCall& Stroke, QSize Surface, std::span<const TSp
 }
 
 // An opaque stroke leaves its colour on the pixels it covers within the clip and nothing elsewhere; so
-// does a fill of those pixels, where the painter neither moves, scales nor blends it otherwise. They lie
-// within the clip already, which the fills need not test again.
+// does a fill of those pixels, where the painter neither moves, scales nor blends it otherwise. Only
+// the runs' parts inside the clip are filled: they lie within it already, which the fills need not test
+// again.
 bool DrawCovered(QPainter& Painter, const TDrawingCall& Stroke, const TCoverage& Covered)
 {
-    if ((Stroke.Color & Opaque) != Opaque || !Painter.hasClipping() ||
-        !Painter.worldTransform().isIdentity() ||
-        Painter.compositionMode() != QPainter::CompositionMode_SourceOver || Painter.opacity() != 1.0)
+    if (!Painter.hasClipping() || !FillsAsStroked(Painter, Stroke))
         return false;
-    const QRegion Clip = Painter.clipRegion();
     const QColor Color = QColor::fromRgba(Stroke.Color);
+    const QRegion Clip = Painter.clipRegion();
     Painter.setClipping(false);
-    for (const QRect& Rect : Clip)
-        FillWithin(Painter, Covered, Rect, Color);
+    {
+        TRunFill Fill(Painter, Color);
+        for (const QRect& Rect : Clip)
+            FillWithin(Fill, Covered, Rect);
+    }
     Painter.setClipping(true);
     return true;
 }
