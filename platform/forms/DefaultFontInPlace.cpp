@@ -1,5 +1,8 @@
 #include "platform/forms/DefaultFontInPlace.h"
 
+// Before the toolkit's private header, which names the system's window handles: they are the layer's.
+#include "platform/Types.h"
+
 #include <QGuiApplication>
 #include <QtGui/private/qguiapplication_p.h>
 #include <utility>
