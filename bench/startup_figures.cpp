@@ -12,6 +12,7 @@
 #include "XClient.h"
 #include "XSession.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +23,9 @@
 
 namespace {
 
-constexpr int Rounds = 15;
+// Rounds unless --rounds says otherwise.
+constexpr int DefaultRounds = 15;
+int Rounds = DefaultRounds;
 constexpr double StartTimeout = 20;
 // Long enough for whatever a program does right after its first frame to be done.
 constexpr double SettleBeforeMemory = 0.3;
@@ -219,6 +222,8 @@ int main(int argc, char** argv)
                                          Argument(argc, argv, "--peer")};
     const std::string RuntimeDir = Argument(argc, argv, "--runtime-dir");
     TSummary Summary(Argument(argc, argv, "--summary"));
+    Rounds = std::max(1, std::atoi(Argument(argc, argv, "--rounds", std::to_string(DefaultRounds)).c_str()));
+    const bool OnWayland = !Flag(argc, argv, "--no-wayland");
 
     std::printf("X11, Xvfb 3840 x 2160:\n");
     TStarts X11;
@@ -240,6 +245,8 @@ int main(int argc, char** argv)
     Summary.Add("startup_vs_qt_peer", Ratio(X11, X11.Seconds, 2), {{TBound::AtMost, 1.0}});
     Summary.Add("rss_vs_qt_peer", Ratio(X11, X11.Kilobytes, 2), {{TBound::AtMost, 1.0}});
 
+    if (!OnWayland)
+        return 0;
     std::printf("Wayland, headless sway 3840 x 2160:\n");
     TStarts Wayland;
     {

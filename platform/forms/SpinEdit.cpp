@@ -2,6 +2,7 @@
 
 #include "platform/forms/Beep.h"
 #include "platform/forms/Conversions.h"
+#include "platform/forms/DefaultFontInPlace.h"
 #include "platform/forms/SpinText.h"
 
 #include <QAbstractSpinBox>
@@ -135,7 +136,30 @@ private:
     }
 };
 
-TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, new TSpinWidget)
+namespace {
+
+// Made in the toolkit's default font, the line edit would open a face the window never shows, found
+// through the system's whole list of fallbacks for the default family: a twentieth of the work before
+// the first frame, and half a megabyte. Made while the owner's font is the default, it opens the face
+// its form shows anyway, and the widget then takes its font as the real default gives it, as if it had
+// been made in it; a form being built tells its widgets of their fonts once it is built.
+TSpinWidget* NewSpinWidget(TComponent* AOwner)
+{
+    auto* Owner = dynamic_cast<TControl*>(AOwner);
+    if (!Owner)
+        return new TSpinWidget;
+    TSpinWidget* Made = nullptr;
+    {
+        const TDefaultFontInPlace OwnersFont(Owner->Widget()->font());
+        Made = new TSpinWidget;
+    }
+    Made->setFont(QFont());
+    return Made;
+}
+
+} // namespace
+
+TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, NewSpinWidget(AOwner))
 {
     SetTabStop(true);
     SetBounds(0, 0, 121, 22);

@@ -1,5 +1,6 @@
 #include "platform/forms/X11Connection.h"
 #include "platform/pointer/Confinement.h"
+#include "platform/pointer/X11Input.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <limits>
 #include <optional>
 #include <xcb/xcb.h>
-#include <xcb/xinput.h>
 
 // The pointer is held by a pointer grab confined to an input-only child of the program's own window,
 // lying over the rectangle. Being the window's child it goes wherever the window goes (into a window
@@ -57,8 +57,10 @@ std::optional<TWindowBox> InWindow(const QWindow& Window, const TRect& Rect)
 
 std::optional<xcb_input_device_id_t> ClientPointer(xcb_connection_t* C)
 {
-    auto* Reply =
-        xcb_input_xi_get_client_pointer_reply(C, xcb_input_xi_get_client_pointer(C, XCB_NONE), nullptr);
+    const TX11Input* XI = X11Input();
+    if (!XI)
+        return std::nullopt;
+    auto* Reply = XI->GetClientPointerReply(C, XI->GetClientPointer(C, XCB_NONE), nullptr);
     std::optional<xcb_input_device_id_t> Device;
     if (Reply && Reply->set)
         Device = Reply->deviceid;
@@ -66,10 +68,10 @@ std::optional<xcb_input_device_id_t> ClientPointer(xcb_connection_t* C)
     return Device;
 }
 
-bool FirstButtonDown(const xcb_input_xi_query_pointer_reply_t& Pointer)
+bool FirstButtonDown(const TX11Input& XI, const xcb_input_xi_query_pointer_reply_t& Pointer)
 {
-    const uint32_t* Mask = xcb_input_xi_query_pointer_buttons(&Pointer);
-    return xcb_input_xi_query_pointer_buttons_length(&Pointer) > 0 && (Mask[0] & (1u << 1));
+    const uint32_t* Mask = XI.PointerButtons(&Pointer);
+    return XI.PointerButtonsLength(&Pointer) > 0 && (Mask[0] & (1u << 1));
 }
 
 // The master pointer whose first button is down over Rect: the one whose press began the drag. The
@@ -78,21 +80,20 @@ std::optional<xcb_input_device_id_t> PressingPointer(xcb_connection_t* C, xcb_wi
                                                      const TRect& Rect)
 {
     const std::optional<xcb_input_device_id_t> Client = ClientPointer(C);
-    auto* Devices = xcb_input_xi_query_device_reply(
-        C, xcb_input_xi_query_device(C, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+    const TX11Input* XI = X11Input();
+    auto* Devices =
+        XI ? XI->QueryDeviceReply(C, XI->QueryDevice(C, XCB_INPUT_DEVICE_ALL_MASTER), nullptr) : nullptr;
     if (!Devices)
         return Client;
     std::optional<xcb_input_device_id_t> Found;
-    for (auto It = xcb_input_xi_query_device_infos_iterator(Devices); It.rem;
-         xcb_input_xi_device_info_next(&It)) {
+    for (auto It = XI->DeviceInfos(Devices); It.rem; XI->NextDeviceInfo(&It)) {
         if (It.data->type != XCB_INPUT_DEVICE_TYPE_MASTER_POINTER)
             continue;
-        auto* Pointer = xcb_input_xi_query_pointer_reply(
-            C, xcb_input_xi_query_pointer(C, Window, It.data->deviceid), nullptr);
+        auto* Pointer = XI->QueryPointerReply(C, XI->QueryPointer(C, Window, It.data->deviceid), nullptr);
         if (!Pointer)
             continue;
         const int64_t X = Pointer->root_x >> 16, Y = Pointer->root_y >> 16;
-        const bool Pressing = Pointer->same_screen && FirstButtonDown(*Pointer) && Rect.Left <= X &&
+        const bool Pressing = Pointer->same_screen && FirstButtonDown(*XI, *Pointer) && Rect.Left <= X &&
                               X < Rect.Right && Rect.Top <= Y && Y < Rect.Bottom;
         std::free(Pointer);
         if (Pressing && (!Found || It.data->deviceid == Client))
@@ -107,7 +108,7 @@ std::optional<xcb_input_device_id_t> PressingPointer(xcb_connection_t* C, xcb_wi
 void ReleaseQtPressGrab(xcb_connection_t* C)
 {
     if (const std::optional<xcb_input_device_id_t> Device = ClientPointer(C))
-        xcb_input_xi_ungrab_device(C, XCB_CURRENT_TIME, *Device);
+        X11Input()->UngrabDevice(C, XCB_CURRENT_TIME, *Device);
 }
 
 // A core grab by the client that holds it already changes the grab: the confinement holds anew and the
@@ -170,7 +171,7 @@ bool X11Confinement::Confine(QWindow* Window, const TRect& Rect)
     const std::optional<xcb_input_device_id_t> Pressing = PressingPointer(C, Hold.Parent, Rect);
     if (Pressing && Pressing != Client) {
         Hold.FormerClientPointer = Client;
-        xcb_input_xi_set_client_pointer(C, XCB_NONE, *Pressing);
+        X11Input()->SetClientPointer(C, XCB_NONE, *Pressing);
     }
     ReleaseQtPressGrab(C);
     if (!GrabPointer(C)) {
@@ -224,7 +225,7 @@ void X11Confinement::Release()
         xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
     xcb_destroy_window(C, Hold.ConfineWindow);
     if (Hold.FormerClientPointer)
-        xcb_input_xi_set_client_pointer(C, XCB_NONE, *Hold.FormerClientPointer);
+        X11Input()->SetClientPointer(C, XCB_NONE, *Hold.FormerClientPointer);
     Hold = THold();
     xcb_flush(C);
 }

@@ -2,10 +2,14 @@
 
 #include "Desktop.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <utility>
 
@@ -80,6 +84,24 @@ private slots:
         const QImage Whole = Screenshot(Client);
         Save(Whole, QStringLiteral("start"));
         CheckStartPicture(Panel(), Whole);
+    }
+
+    // Started, the program has opened the one face its controls write in, IPA PGothic, in place of the
+    // Japanese face its form names, and no other: not the desktop's default, which it never shows.
+    void opensOnlyTheFaceItsControlsShow()
+    {
+        QVERIFY(Start());
+        QFile Maps(QStringLiteral("/proc/%1/maps").arg(Program.processId()));
+        QVERIFY(Maps.open(QIODevice::ReadOnly));
+        const QRegularExpression FaceFile(QStringLiteral("/.*\\.(ttf|otf|ttc|pfb|pcf|pcf\\.gz)$"));
+        QSet<QString> Faces;
+        for (const QByteArray& Line : Maps.readAll().split('\n'))
+            if (const QRegularExpressionMatch Face = FaceFile.match(QString::fromLocal8Bit(Line));
+                Face.hasMatch())
+                Faces.insert(Face.captured());
+        QCOMPARE(Faces.size(), 1);
+        const int Id = QFontDatabase::addApplicationFont(*Faces.begin());
+        QCOMPARE(QFontDatabase::applicationFontFamilies(Id), QStringList{QStringLiteral("IPAPGothic")});
     }
 
     void closingEndsTheProgramAndTheNextStartLooksTheSame()
