@@ -1,6 +1,7 @@
 #include "platform/forms/WritablePages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <sys/mman.h>
 #include <system_error>
@@ -17,9 +18,13 @@ namespace {
 
 // The system takes some 2.5 us a page of shared memory, most of it bookkeeping that threads share
 // well: on a 3840 x 2160 window buffer four threads took 10-12 ms where one took 21-31 (and the
-// paint's own faults 25-36). Below a few megabytes a thread costs more than it saves.
+// paint's own faults 25-36); six or eight took no less. Below a few megabytes a thread costs more
+// than it saves.
 constexpr size_t BytesPerThread = size_t(4) << 20;
 constexpr unsigned MostThreads = 4;
+// The threads take the range a slice at a time, the caller's own among them: on a busy machine a helper
+// that gets no processor holds up the caller by a slice at most, not by its share of the range.
+constexpr size_t SliceBytes = size_t(1) << 20;
 
 bool Present(unsigned char* Page, size_t PageSize)
 {
@@ -41,24 +46,26 @@ void MakeWritable(unsigned char* From, size_t Bytes)
     // Memory painted before has its pages; fresh memory has none of them yet.
     if (Present(First + Pages / 2 * PageSize, PageSize))
         return;
+    const size_t SlicePages = std::max<size_t>(1, SliceBytes / PageSize);
+    const size_t Slices = (Pages + SlicePages - 1) / SlicePages;
+    std::atomic<size_t> Next{0};
+    const auto Bring = [&] {
+        for (size_t Slice = Next++; Slice < Slices; Slice = Next++) {
+            const size_t Begin = Slice * SlicePages, Count = std::min(SlicePages, Pages - Begin);
+            madvise(First + Begin * PageSize, Count * PageSize, MADV_POPULATE_WRITE);
+        }
+    };
     const unsigned Threads = unsigned(std::clamp<size_t>(
         std::min<size_t>(Pages * PageSize / BytesPerThread, std::thread::hardware_concurrency()), 1,
         MostThreads));
-    const auto Bring = [First, Pages, PageSize, Threads](unsigned Part) {
-        const size_t Begin = Pages * Part / Threads, Finish = Pages * (Part + 1) / Threads;
-        madvise(First + Begin * PageSize, (Finish - Begin) * PageSize, MADV_POPULATE_WRITE);
-    };
     std::vector<std::thread> Helpers;
-    unsigned Started = 1;
     try {
-        for (; Started < Threads; ++Started)
-            Helpers.emplace_back(Bring, Started);
+        while (Helpers.size() + 1 < Threads)
+            Helpers.emplace_back(Bring);
     } catch (const std::system_error&) {
-        // Where the system has no thread to spare, the parts left come in this one.
+        // Where the system has no thread to spare, the slices come in the threads there are.
     }
-    for (unsigned Part = Started; Part < Threads; ++Part)
-        Bring(Part);
-    Bring(0);
+    Bring();
     for (std::thread& Helper : Helpers)
         Helper.join();
 }
