@@ -1,5 +1,6 @@
 #include "platform/forms/WaylandWindowBuffer.h"
 
+#include "platform/forms/WaylandGlobals.h"
 #include "platform/forms/WritablePages.h"
 
 #include <QBackingStore>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <wayland-client.h>
 
 TWaylandWindowBuffer::TWaylandWindowBuffer(QWidget& Window) : FWindow(Window)
 {
@@ -30,6 +32,11 @@ void TWaylandWindowBuffer::Prepare()
         return;
     Store->resize(FWindow.size());
     Store->beginPaint(QRegion());
+    // The buffers of the old size that Qt let go of go to the compositor now, not with the new frame:
+    // it gives their memory back (some 10 ms for 33 MB on headless sway) while the program paints,
+    // rather than before it takes the frame.
+    if (wl_display* Display = QtWaylandDisplay())
+        wl_display_flush(Display);
     QPaintDevice* Buffer = Store->paintDevice();
     if (Buffer && Buffer->devType() == QInternal::Image) {
         auto* Image = static_cast<QImage*>(Buffer);
