@@ -806,7 +806,8 @@ constexpr int ResizeRounds = 6;
 constexpr int StepsPerRound = 6;
 constexpr int SpreadRounds = 2;
 
-TLargeFigures LargeRounds(TBench& Bench, const std::vector<TContestant*>& Native, const TSize& Large)
+TLargeFigures LargeRounds(TBench& Bench, const std::vector<TContestant*>& Native, const TSize& Large,
+                          bool WithSpread = true)
 {
     TLargeFigures F;
     F.RefreshHz = Bench.RefreshHz;
@@ -823,7 +824,7 @@ TLargeFigures LargeRounds(TBench& Bench, const std::vector<TContestant*>& Native
             std::printf(" ms%s\n", Result.Ok() ? "" : " (FAILED)");
             F.Resize[C].push_back(Result);
         }
-    for (size_t C = 0; C < Native.size(); ++C) {
+    for (size_t C = 0; C < Native.size() && WithSpread; ++C) {
         if (!Native[C]->Spread(Bench, Large, true)) {
             std::printf("  %s: the points did not spread\n", Native[C]->Name.c_str());
             F.Spread[C].Rounds.push_back({});
@@ -920,11 +921,14 @@ int main(int argc, char** argv)
     const std::string OnlyRate = Argument(argc, argv, "--only-rate");
     const bool WithXwayland = !Flag(argc, argv, "--no-xwayland");
     const bool WholeOutput = Flag(argc, argv, "--capture-whole-output");
+    // The resize steps alone, at the first rate: no drags, no commit bursts, no spread drag.
+    const bool OnlyResize = Flag(argc, argv, "--only-resize");
     if (Program.empty() || Peer.empty()) {
         std::fprintf(stderr,
                      "usage: wl_drag_figures --program PATH --peer PATH [--floor PATH] [--summary FILE] "
                      "[--rounds N] [--only-size 364x337|3840x2160] [--only-rate 60|240] [--no-xwayland] "
-                     "[--no-7680x4320 | --only-7680x4320] [--capture-whole-output] [--runtime-dir DIR]\n");
+                     "[--no-7680x4320 | --only-7680x4320] [--only-resize] [--capture-whole-output] "
+                     "[--runtime-dir DIR]\n");
         return 2;
     }
     // The sender sleeps to the microsecond, not to the default slack of fifty.
@@ -1006,7 +1010,7 @@ int main(int argc, char** argv)
         Logged.LogWayland(Sway.WorkDir() + "/closed-curve-wayland.log");
         Ok = Ok && Logged.Start(Bench);
 
-        for (size_t R = 0; R < Rates.size() && Ok; ++R) {
+        for (size_t R = 0; R < Rates.size() && Ok && !(OnlyResize && R > 0); ++R) {
             const int Rate = Rates[R];
             Sway.Command("output HEADLESS-1 mode " + std::to_string(OutputWidth) + "x" +
                          std::to_string(OutputHeight) + "@" + std::to_string(Rate) + "Hz");
@@ -1024,6 +1028,8 @@ int main(int argc, char** argv)
             const int RoundCount = Rounds.empty() ? (Rate == 60 ? DefaultRounds60 : DefaultRounds240)
                                                   : std::atoi(Rounds.c_str());
             for (const double Rate : {1000.0, 8000.0}) {
+                if (OnlyResize)
+                    break;
                 const auto Burst = Logged.CommitBurst(Bench, Rate, 2);
                 const double PerFrame =
                     Burst && Burst->second > 0 ? double(Burst->first) / Burst->second : NAN;
@@ -1034,8 +1040,9 @@ int main(int argc, char** argv)
                     {std::to_string(int(Rate)) + "_" + std::to_string(Bench.RefreshHz) + "hz", PerFrame});
             }
             if (Extras && R == 0)
-                LargeFigures.emplace_back(Sizes[1].Name, LargeRounds(Bench, NativeOf(Contestants), Sizes[1]));
-            for (int Round = 0; Round < RoundCount; ++Round)
+                LargeFigures.emplace_back(Sizes[1].Name,
+                                          LargeRounds(Bench, NativeOf(Contestants), Sizes[1], !OnlyResize));
+            for (int Round = 0; Round < RoundCount && !OnlyResize; ++Round)
                 for (size_t SizeTurn = 0; SizeTurn < SizesRun.size(); ++SizeTurn) {
                     const TSize& Size = *SizesRun[(SizeTurn + size_t(Round)) % SizesRun.size()];
                     const size_t SizeIndex = size_t(&Size - Sizes);
@@ -1085,7 +1092,7 @@ int main(int argc, char** argv)
         if (Ok) {
             std::printf("  %d x %d: frames come %.2f ms apart\n", LargestWidth, LargestHeight,
                         Bench.FrameSpacing());
-            LargeFigures.emplace_back(Size.Name, LargeRounds(Bench, NativeOf(Native), Size));
+            LargeFigures.emplace_back(Size.Name, LargeRounds(Bench, NativeOf(Native), Size, !OnlyResize));
         } else
             LargeFigures.emplace_back(Size.Name, TLargeFigures{});
         for (TContestant& C : Native)

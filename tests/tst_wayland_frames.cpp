@@ -11,6 +11,7 @@
 #include "platform/forms/WaylandFrameClock.h"
 #include "platform/forms/WaylandFrameScheduler.h"
 #include "platform/forms/WaylandPresenter.h"
+#include "platform/forms/WritablePages.h"
 
 #include <QBackingStore>
 #include <QPaintEvent>
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -375,6 +378,46 @@ struct TWindowWithPanel
     }
     QWidget Window;
     QWidget* Panel;
+};
+
+// Of the whole pages of Bytes from From on, the share the system holds in memory.
+double ShareInMemory(const unsigned char* From, size_t Bytes)
+{
+    const size_t Page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t Start = (uintptr_t(From) + Page - 1) / Page * Page,
+                    End = (uintptr_t(From) + Bytes) / Page * Page;
+    if (End <= Start)
+        return NAN;
+    std::vector<unsigned char> Resident((End - Start) / Page);
+    if (mincore(reinterpret_cast<void*>(Start), End - Start, Resident.data()) != 0)
+        return NAN;
+    return double(std::count_if(Resident.begin(), Resident.end(), [](unsigned char R) { return R & 1; })) /
+           double(Resident.size());
+}
+
+// Fresh shared memory, as a compositor's buffers are: none of its pages in memory yet.
+struct TFreshMemory
+{
+    explicit TFreshMemory(size_t Bytes) : Bytes(Bytes)
+    {
+        File = memfd_create("tst_wayland_frames", MFD_CLOEXEC);
+        if (File >= 0 && ftruncate(File, off_t(Bytes)) == 0)
+            Address = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, File, 0);
+    }
+    ~TFreshMemory()
+    {
+        if (Address != MAP_FAILED)
+            munmap(Address, Bytes);
+        if (File >= 0)
+            close(File);
+    }
+    unsigned char* Data() const
+    {
+        return Address == MAP_FAILED ? nullptr : static_cast<unsigned char*>(Address);
+    }
+    size_t Bytes;
+    int File = -1;
+    void* Address = MAP_FAILED;
 };
 
 } // namespace
@@ -882,6 +925,100 @@ private slots:
             QVERIFY2(Compositor->Screen == FullPaint(PictureOf(Move, Size)),
                      "the surface did not come back at the new size");
         }
+    }
+
+    // Memory about to be painted whole comes in before the paint, untouched: every whole page of the
+    // range in memory, its bytes as they were, and none of the pages it holds only in part.
+    void memoryToPaintComesInBeforeThePaint_data()
+    {
+        QTest::addColumn<size_t>("Offset");
+        QTest::addColumn<size_t>("Bytes");
+        const size_t Page = size_t(sysconf(_SC_PAGESIZE));
+        QTest::newRow("a few pages") << size_t(0) << 3 * Page;
+        QTest::newRow("a 3840 x 2160 buffer") << size_t(0) << size_t(3840) * 2160 * 4;
+        QTest::newRow("from within a page to within another") << Page / 2 << 40 * Page;
+        QTest::newRow("a 3840 x 2160 buffer's rows but the first")
+            << size_t(3840) * 4 << size_t(3840) * 2159 * 4;
+    }
+
+    void memoryToPaintComesInBeforeThePaint()
+    {
+        QFETCH(size_t, Offset);
+        QFETCH(size_t, Bytes);
+        const size_t Page = size_t(sysconf(_SC_PAGESIZE));
+        TFreshMemory Memory((Offset + Bytes + Page - 1) / Page * Page + Page);
+        QVERIFY(Memory.Data());
+        QCOMPARE(ShareInMemory(Memory.Data(), Memory.Bytes), 0.0);
+        // A page written before keeps what it holds.
+        unsigned char* const From = Memory.Data() + Offset;
+        const size_t Marked = (Offset + Page - 1) / Page * Page;
+        Memory.Data()[Marked] = 0x5a;
+        MakeWritable(From, Bytes);
+        QCOMPARE(ShareInMemory(From, Bytes), 1.0);
+        QCOMPARE(Memory.Data()[Marked], 0x5a);
+        if (Offset % Page != 0)
+            QCOMPARE(ShareInMemory(Memory.Data(), Page), 0.0);
+        QCOMPARE(ShareInMemory(Memory.Data() + Memory.Bytes - Page, Page), 0.0);
+    }
+
+    // Qt makes its buffer for a window afresh at every size and clears it whole before the first
+    // widget paints there. When the window of a widget with a surface of its own takes a new size,
+    // that buffer is already made at the new size, its memory in place.
+    void aNewSizeFindsTheWindowsBufferMadeAndInMemory_data()
+    {
+        QTest::addColumn<QSize>("Size");
+        QTest::newRow("a little larger") << QSize(420, 200);
+        QTest::newRow("3840 x 2160") << QSize(3840, 2160);
+    }
+
+    void aNewSizeFindsTheWindowsBufferMadeAndInMemory()
+    {
+        QFETCH(QSize, Size);
+        TWindowWithPanel Shown;
+        // Sees the window's buffer as the window takes its size, after the presenter has: of two
+        // filters on one object, the one installed first runs last.
+        struct TResizeWatch final : QObject
+        {
+            bool eventFilter(QObject*, QEvent* Event) override
+            {
+                if (Event->type() != QEvent::Resize || Window->size() != Size)
+                    return false;
+                Seen = true;
+                BufferSize = Window->backingStore()->size();
+                const auto* Buffer = dynamic_cast<const QImage*>(Window->backingStore()->paintDevice());
+                InMemory = Buffer ? ShareInMemory(Buffer->constBits(), size_t(Buffer->sizeInBytes())) : NAN;
+                return false;
+            }
+            QWidget* Window = nullptr;
+            QSize Size;
+            bool Seen = false;
+            QSize BufferSize;
+            double InMemory = NAN;
+        } Watch;
+        Watch.Window = &Shown.Window;
+        Watch.Size = Size;
+        Shown.Window.installEventFilter(&Watch);
+        auto Clock = std::make_unique<TFakeClock>();
+        TFakeClock& Time = *Clock;
+        TFakeCompositor* Compositor = nullptr;
+        TWaylandPresenter Presenter(
+            *Shown.Panel, [&](TDisplayList& List) { List = PictureOf(0, Shown.Panel->size()); },
+            [&](QWidget&, TWaylandCompositor::TListener& Listener) {
+                auto Fake = std::make_unique<TFakeCompositor>();
+                Fake->Listener = &Listener;
+                Fake->Clock = &Time;
+                Compositor = Fake.get();
+                return Fake;
+            },
+            std::move(Clock));
+        Shown.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Shown.Window));
+        Presenter.Repaint();
+        QVERIFY2(Compositor, "the panel got no surface of its own");
+        Shown.Window.resize(Size);
+        QTRY_VERIFY(Watch.Seen);
+        QCOMPARE(Watch.BufferSize, Size);
+        QCOMPARE(Watch.InMemory, 1.0);
     }
 
     void thePresenterFollowsTheWindow()

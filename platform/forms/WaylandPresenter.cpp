@@ -53,6 +53,8 @@ bool TWaylandPresenter::OwnSurface()
     if (!Made)
         return false;
     FSurface = std::make_unique<TSurface>(std::move(Made), *FClock, [this] { return PaintNewest(); });
+    if (!FWindowBuffer)
+        FWindowBuffer = std::make_unique<TWaylandWindowBuffer>(*FWidget.window());
     FollowTheScreensRefresh();
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/forms/WaylandClock.h"
 #include "platform/forms/WaylandCompositor.h"
 #include "platform/forms/WaylandFrameScheduler.h"
+#include "platform/forms/WaylandWindowBuffer.h"
 
 #include <QObject>
 #include <functional>
@@ -63,6 +64,8 @@ private:
     // Qt's own buffers, where the widget has no surface of its own (yet, or for good).
     TBackingStorePainter FQtBuffers;
     std::unique_ptr<TSurface> FSurface;
+    // Qt's buffer for the window, into which the widget paints at each new size.
+    std::unique_ptr<TWaylandWindowBuffer> FWindowBuffer;
     bool FSurfaceRefused = false;
     // The newest picture, recorded into storage kept from paint to paint.
     TDisplayList FFrame{QSize()};
