@@ -26,10 +26,14 @@ constexpr unsigned MostThreads = 4;
 // that gets no processor holds up the caller by a slice at most, not by its share of the range.
 constexpr size_t SliceBytes = size_t(1) << 20;
 
-bool Present(unsigned char* Page, size_t PageSize)
+// Memory painted before has its pages, and fresh memory none of them; memory the allocator had before
+// (as a buffer in the process's own heap is) may have some of them.
+bool AllPresent(unsigned char* First, size_t Pages, size_t PageSize)
 {
-    unsigned char Resident = 0;
-    return mincore(Page, PageSize, &Resident) == 0 && (Resident & 1) != 0;
+    std::vector<unsigned char> Resident(Pages);
+    if (mincore(First, Pages * PageSize, Resident.data()) != 0)
+        return false;
+    return std::all_of(Resident.begin(), Resident.end(), [](unsigned char Page) { return (Page & 1) != 0; });
 }
 
 } // namespace
@@ -43,8 +47,7 @@ void MakeWritable(unsigned char* From, size_t Bytes)
         return;
     auto* const First = reinterpret_cast<unsigned char*>(Start);
     const size_t Pages = (End - Start) / PageSize;
-    // Memory painted before has its pages; fresh memory has none of them yet.
-    if (Present(First + Pages / 2 * PageSize, PageSize))
+    if (AllPresent(First, Pages, PageSize))
         return;
     const size_t SlicePages = std::max<size_t>(1, SliceBytes / PageSize);
     const size_t Slices = (Pages + SlicePages - 1) / SlicePages;
