@@ -308,6 +308,10 @@ public:
                      "wayland soak: the output came back to its first size %ld times by a detour through "
                      "another mode, sway not having sent the observer that size\n",
                      FDetours);
+        std::fprintf(Out,
+                     "wayland soak: the observer was made anew %ld times, sway having stopped telling it the "
+                     "output's size\n",
+                     FObserversRenewed);
     }
 
     void ReportFailure(std::FILE* Out, const std::string& Why)
@@ -676,6 +680,22 @@ private:
             CheckPushesLeaveTheWindow();
     }
 
+    // The observer made to fill the output as it is now, false where it does not within the patience.
+    // Sway 1.7 lays the windows out anew after a reload but holds the new layout back until its next
+    // change of any kind: without one the observer kept the size and place of an earlier mode after 7
+    // of 7 reloads that came just before a check, in a 200 s soak. Even so, once or twice in 180 s sway
+    // never sends the observer the output's size: a new observer window gets it.
+    bool FitObserver()
+    {
+        FOutput = OutputRect();
+        if (!FOutput.isValid())
+            return false;
+        if (FSeat.FitOutput(FOutput.size(), 2000))
+            return true;
+        ++FObserversRenewed;
+        return FSeat.RenewObserver() && FSeat.FitOutput(FOutput.size(), FPatience);
+    }
+
     static QRect OutputRect()
     {
         const QJsonArray Outputs = QJsonDocument::fromJson(Sway({"-t", "get_outputs"})).array();
@@ -689,11 +709,10 @@ private:
     void CheckPushesLeaveTheWindow()
     {
         // The observer must fill the output as it is now to see the pointer leave.
-        FOutput = OutputRect();
-        if (!FOutput.isValid() || !FSeat.FitOutput(FOutput.size()) || !Locate()) {
-            Count("push after an output change left out: the observer does not fill the output");
-            return;
-        }
+        if (!FitObserver() || !Locate())
+            throw TFailure("after a drag during which the output changed, the observer does not come to fill "
+                           "the output within the patience: " +
+                           OutputState() + Layout());
         for (const int Direction : {1, -1}) {
             // Sway's border and title lie around the window too: near an edge they hold the pointer.
             constexpr int Border = 10;
@@ -789,13 +808,14 @@ private:
             What = "reload";
         }
         Sway(Command);
+        // The layout after a reload comes with the next command, which changes nothing (see FitObserver).
+        if (What == "reload")
+            Sway({"nop"});
         FOutputChanged = true;
         if (FDragging)
             FOutputChangedInDrag = true;
         // The observer fills the output again, so that it sees the pointer wherever the window is not.
-        FOutput = OutputRect();
-        if (FOutput.isValid())
-            FSeat.FitOutput(FOutput.size());
+        FitObserver();
         Pause(Uniform(0, 150));
         Locate();
         Count("output change", What);
@@ -973,8 +993,8 @@ private:
     std::atomic<int> FEpisode{0};
     QElapsedTimer FBegin, FSampled;
     std::map<std::string, long> FActions, FDuringDrags;
-    long FDetours = 0, FPushesLate = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0, FFreePointers = 0,
-         FFollowed = 0, FPushesOut = 0;
+    long FDetours = 0, FObserversRenewed = 0, FPushesLate = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0,
+         FFreePointers = 0, FFollowed = 0, FPushesOut = 0;
 
     struct TSample
     {
