@@ -856,6 +856,10 @@ private:
         }
         if (FProgram.state() == QProcess::NotRunning)
             throw TFailure("the program ended: status " + std::to_string(FProgram.exitCode()));
+        // Sway draws its own cursor over its border and the observer into the pictures looked at: the
+        // pointer waits where the window at the check's place and size never reaches (left on its edge,
+        // sway's cursor covered the corner that tells whether the window is drawn whole).
+        FSeat.MoveTo(QPoint(StartOutput.width() - 3, StartOutput.height() - 3));
         // The window answers: it takes a new size and shows it, wholly on the output. Sway keeps a
         // floating window's middle where it was as it changes its size: it is put back in its place after.
         MoveToCheckPlace();
