@@ -260,10 +260,13 @@ public:
             ++FEpisode;
             Episode();
             Check();
+            if (FEpisode == 1)
+                FWarmAnonymousKb = AnonymousKb();
             if (FSampled.elapsed() >= 60000)
                 Sample();
         }
         Sample();
+        CheckMemory();
     }
 
     // The program closed as the compositor closes a window, and everything it wrote looked at.
@@ -437,6 +440,44 @@ private:
         std::printf("wayland soak: at %d s: %d episodes, %ld actions, resident %ld kB, %d open descriptors\n",
                     S.Seconds, S.Episode, S.Actions, S.ResidentKb, S.Descriptors);
         std::fflush(stdout);
+    }
+
+    // The program's own memory, resident: its heap and stacks, without the pages of the libraries it
+    // maps (more of which come in as more of their code runs) or of the buffers it shares with sway
+    // (which follow the window's size). 0 where it cannot be read.
+    long AnonymousKb() const
+    {
+        QFile Status(QStringLiteral("/proc/%1/status").arg(FProgram.processId()));
+        if (Status.open(QIODevice::ReadOnly))
+            for (const QByteArray& Line : Status.readAll().split('\n'))
+                if (Line.startsWith("RssAnon:"))
+                    return Line.mid(8).trimmed().split(' ').value(0).toLong();
+        return 0;
+    }
+
+    // After the first episode every cache the program fills has been filled once: what it holds at the
+    // end may be more only by what its heap holds in pieces and the caches' later entries (in a 10-minute
+    // soak of 149 episodes 2.8 MB more, going up and down by 2 MB on the way; a program that kept 32 kB
+    // a frame showed 5.4 MB more after 60 s). Under the sanitizers freed memory is held back on purpose.
+    void CheckMemory()
+    {
+        constexpr long BoundKb = 8 * 1024;
+        const long End = AnonymousKb();
+        if (FOptions.Sanitizer) {
+            std::printf("wayland soak: the program's memory is not compared under the sanitizers, whose "
+                        "quarantine holds freed memory\n");
+            return;
+        }
+        std::printf("wayland soak: the program's own resident memory: %ld kB after the first episode, %ld kB "
+                    "at the end\n",
+                    FWarmAnonymousKb, End);
+        if (FWarmAnonymousKb <= 0 || End <= 0)
+            throw TFailure("the program's own resident memory cannot be read");
+        if (End - FWarmAnonymousKb > BoundKb)
+            throw TFailure("the program's own resident memory grew by " +
+                           std::to_string((End - FWarmAnonymousKb) / 1024) +
+                           " MB from the first episode to " + "the end, more than " +
+                           std::to_string(BoundKb / 1024) + " MB");
     }
 
     // --- the window, as sway has it ---
@@ -997,6 +1038,7 @@ private:
     std::atomic<int> FEpisode{0};
     QElapsedTimer FBegin, FSampled;
     std::map<std::string, long> FActions, FDuringDrags;
+    long FWarmAnonymousKb = 0;
     long FDetours = 0, FObserversRenewed = 0, FPushesLate = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0,
          FFreePointers = 0, FFollowed = 0, FPushesOut = 0;
 
