@@ -3,7 +3,8 @@
 // the tension changes, or the output changes its mode, scale or transform or sway reloads its settings,
 // and typing into the spin box. After each episode, with the button up and the output as it began, the
 // window must take a new size and show it, its picture must equal a full paint of the same points, the
-// pointer must be free to leave it, and a handle must still follow a drag.
+// pointer must be free to leave it, and a handle must still follow a drag. At the end the program's own
+// memory may hold only a little more than after the first episode.
 //
 //   wayland_soak --program PATH [--seed N] [--seconds S] [--sanitizer]
 //
@@ -457,8 +458,8 @@ private:
 
     // After the first episode every cache the program fills has been filled once: what it holds at the
     // end may be more only by what its heap holds in pieces and the caches' later entries (in a 10-minute
-    // soak of 149 episodes 2.8 MB more, going up and down by 2 MB on the way; a program that kept 32 kB
-    // a frame showed 5.4 MB more after 60 s). Under the sanitizers freed memory is held back on purpose.
+    // soak of 149 episodes 2.8 MB more, going up and down by 2 MB on the way; a program that kept 64 kB
+    // a frame showed 10.7 MB more after 60 s). Under the sanitizers freed memory is held back on purpose.
     void CheckMemory()
     {
         constexpr long BoundKb = 8 * 1024;
@@ -476,7 +477,7 @@ private:
         if (End - FWarmAnonymousKb > BoundKb)
             throw TFailure("the program's own resident memory grew by " +
                            std::to_string((End - FWarmAnonymousKb) / 1024) +
-                           " MB from the first episode to " + "the end, more than " +
+                           " MB from the first episode to the end, more than " +
                            std::to_string(BoundKb / 1024) + " MB");
     }
 
