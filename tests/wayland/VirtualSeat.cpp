@@ -293,6 +293,14 @@ bool TVirtualSeat::Connect(const char* SeatName)
         return true;
     }
 
+    return MapObserver() && S->SeatPointer;
+}
+
+// A window of the suite's own, which the compositor tiles over the whole output.
+bool TVirtualSeat::MapObserver()
+{
+    S->Configured = false;
+    S->Width = S->Height = 0;
     S->Surface = wl_compositor_create_surface(S->Compositor);
     S->XdgSurface = xdg_wm_base_get_xdg_surface(S->WmBase, S->Surface);
     xdg_surface_add_listener(S->XdgSurface, &SurfaceListener, S.get());
@@ -307,7 +315,20 @@ bool TVirtualSeat::Connect(const char* SeatName)
     // the only tiled window: that size is also the output's, which absolute moves refer to.
     S->Width = S->Width > 0 ? S->Width : 64;
     S->Height = S->Height > 0 ? S->Height : 64;
-    return Fill() && S->SeatPointer;
+    return Fill();
+}
+
+bool TVirtualSeat::RenewObserver()
+{
+    if (!S->Surface)
+        return false;
+    wl_buffer_destroy(S->Buffer);
+    S->Buffer = nullptr;
+    xdg_toplevel_destroy(S->Toplevel);
+    xdg_surface_destroy(S->XdgSurface);
+    wl_surface_destroy(S->Surface);
+    S->PointerOnObserver = false;
+    return MapObserver();
 }
 
 // Draws the observer at the size the compositor gave it last, again until that size holds.
@@ -329,12 +350,12 @@ bool TVirtualSeat::Fill()
     return wl_display_get_error(S->Display) == 0;
 }
 
-bool TVirtualSeat::FitOutput(QSize Size)
+bool TVirtualSeat::FitOutput(QSize Size, int PatienceMs)
 {
     QElapsedTimer Waited;
     Waited.start();
     while (QSize(S->Width, S->Height) != Size) {
-        if (Waited.elapsed() > 5000 || wl_display_get_error(S->Display) != 0)
+        if (Waited.elapsed() > PatienceMs || wl_display_get_error(S->Display) != 0)
             return false;
         usleep(10000);
         Sync();

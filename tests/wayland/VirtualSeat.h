@@ -21,8 +21,12 @@ public:
 
     // After the output changed size: waits until the compositor has given the observer the new size,
     // then fills the output with it again; absolute moves refer to that size from then on. False when
-    // the size does not come within five seconds.
-    bool FitOutput(QSize Size);
+    // the size does not come within the patience.
+    bool FitOutput(QSize Size, int PatienceMs = 5000);
+
+    // A new observer in place of the old, where the compositor no longer tells it the output's size, as
+    // sway 1.7 sometimes does after a reload: a new window gets the layout as it is now.
+    bool RenewObserver();
 
     // Every call returns once the compositor has handled it.
     void MoveBy(double DX, double DY);
@@ -43,6 +47,7 @@ public:
 
 private:
     void Sync();
+    bool MapObserver();
     bool Fill();
     std::unique_ptr<TState> S;
 };

@@ -3,7 +3,8 @@
 // the tension changes, or the output changes its mode, scale or transform or sway reloads its settings,
 // and typing into the spin box. After each episode, with the button up and the output as it began, the
 // window must take a new size and show it, its picture must equal a full paint of the same points, the
-// pointer must be free to leave it, and a handle must still follow a drag.
+// pointer must be free to leave it, and a handle must still follow a drag. At the end the program's own
+// memory may hold only a little more than after the first episode.
 //
 //   wayland_soak --program PATH [--seed N] [--seconds S] [--sanitizer]
 //
@@ -260,10 +261,13 @@ public:
             ++FEpisode;
             Episode();
             Check();
+            if (FEpisode == 1)
+                FWarmAnonymousKb = AnonymousKb();
             if (FSampled.elapsed() >= 60000)
                 Sample();
         }
         Sample();
+        CheckMemory();
     }
 
     // The program closed as the compositor closes a window, and everything it wrote looked at.
@@ -308,6 +312,10 @@ public:
                      "wayland soak: the output came back to its first size %ld times by a detour through "
                      "another mode, sway not having sent the observer that size\n",
                      FDetours);
+        std::fprintf(Out,
+                     "wayland soak: the observer was made anew %ld times, sway having stopped telling it the "
+                     "output's size\n",
+                     FObserversRenewed);
     }
 
     void ReportFailure(std::FILE* Out, const std::string& Why)
@@ -433,6 +441,44 @@ private:
         std::printf("wayland soak: at %d s: %d episodes, %ld actions, resident %ld kB, %d open descriptors\n",
                     S.Seconds, S.Episode, S.Actions, S.ResidentKb, S.Descriptors);
         std::fflush(stdout);
+    }
+
+    // The program's own memory, resident: its heap and stacks, without the pages of the libraries it
+    // maps (more of which come in as more of their code runs) or of the buffers it shares with sway
+    // (which follow the window's size). 0 where it cannot be read.
+    long AnonymousKb() const
+    {
+        QFile Status(QStringLiteral("/proc/%1/status").arg(FProgram.processId()));
+        if (Status.open(QIODevice::ReadOnly))
+            for (const QByteArray& Line : Status.readAll().split('\n'))
+                if (Line.startsWith("RssAnon:"))
+                    return Line.mid(8).trimmed().split(' ').value(0).toLong();
+        return 0;
+    }
+
+    // After the first episode every cache the program fills has been filled once: what it holds at the
+    // end may be more only by what its heap holds in pieces and the caches' later entries (in a 10-minute
+    // soak of 149 episodes 2.8 MB more, going up and down by 2 MB on the way; a program that kept 64 kB
+    // a frame showed 10.7 MB more after 60 s). Under the sanitizers freed memory is held back on purpose.
+    void CheckMemory()
+    {
+        constexpr long BoundKb = 8 * 1024;
+        const long End = AnonymousKb();
+        if (FOptions.Sanitizer) {
+            std::printf("wayland soak: the program's memory is not compared under the sanitizers, whose "
+                        "quarantine holds freed memory\n");
+            return;
+        }
+        std::printf("wayland soak: the program's own resident memory: %ld kB after the first episode, %ld kB "
+                    "at the end\n",
+                    FWarmAnonymousKb, End);
+        if (FWarmAnonymousKb <= 0 || End <= 0)
+            throw TFailure("the program's own resident memory cannot be read");
+        if (End - FWarmAnonymousKb > BoundKb)
+            throw TFailure("the program's own resident memory grew by " +
+                           std::to_string((End - FWarmAnonymousKb) / 1024) +
+                           " MB from the first episode to the end, more than " +
+                           std::to_string(BoundKb / 1024) + " MB");
     }
 
     // --- the window, as sway has it ---
@@ -676,6 +722,22 @@ private:
             CheckPushesLeaveTheWindow();
     }
 
+    // The observer made to fill the output as it is now, false where it does not within the patience.
+    // Sway 1.7 lays the windows out anew after a reload but holds the new layout back until its next
+    // change of any kind: without one the observer kept the size and place of an earlier mode after 7
+    // of 7 reloads that came just before a check, in a 200 s soak. Even so, once or twice in 180 s sway
+    // never sends the observer the output's size: a new observer window gets it.
+    bool FitObserver()
+    {
+        FOutput = OutputRect();
+        if (!FOutput.isValid())
+            return false;
+        if (FSeat.FitOutput(FOutput.size(), 2000))
+            return true;
+        ++FObserversRenewed;
+        return FSeat.RenewObserver() && FSeat.FitOutput(FOutput.size(), FPatience);
+    }
+
     static QRect OutputRect()
     {
         const QJsonArray Outputs = QJsonDocument::fromJson(Sway({"-t", "get_outputs"})).array();
@@ -689,11 +751,10 @@ private:
     void CheckPushesLeaveTheWindow()
     {
         // The observer must fill the output as it is now to see the pointer leave.
-        FOutput = OutputRect();
-        if (!FOutput.isValid() || !FSeat.FitOutput(FOutput.size()) || !Locate()) {
-            Count("push after an output change left out: the observer does not fill the output");
-            return;
-        }
+        if (!FitObserver() || !Locate())
+            throw TFailure("after a drag during which the output changed, the observer does not come to fill "
+                           "the output within the patience: " +
+                           OutputState() + Layout());
         for (const int Direction : {1, -1}) {
             // Sway's border and title lie around the window too: near an edge they hold the pointer.
             constexpr int Border = 10;
@@ -789,13 +850,14 @@ private:
             What = "reload";
         }
         Sway(Command);
+        // The layout after a reload comes with the next command, which changes nothing (see FitObserver).
+        if (What == "reload")
+            Sway({"nop"});
         FOutputChanged = true;
         if (FDragging)
             FOutputChangedInDrag = true;
         // The observer fills the output again, so that it sees the pointer wherever the window is not.
-        FOutput = OutputRect();
-        if (FOutput.isValid())
-            FSeat.FitOutput(FOutput.size());
+        FitObserver();
         Pause(Uniform(0, 150));
         Locate();
         Count("output change", What);
@@ -836,6 +898,10 @@ private:
         }
         if (FProgram.state() == QProcess::NotRunning)
             throw TFailure("the program ended: status " + std::to_string(FProgram.exitCode()));
+        // Sway draws its own cursor over its border and the observer into the pictures looked at: the
+        // pointer waits where the window at the check's place and size never reaches (left on its edge,
+        // sway's cursor covered the corner that tells whether the window is drawn whole).
+        FSeat.MoveTo(QPoint(StartOutput.width() - 3, StartOutput.height() - 3));
         // The window answers: it takes a new size and shows it, wholly on the output. Sway keeps a
         // floating window's middle where it was as it changes its size: it is put back in its place after.
         MoveToCheckPlace();
@@ -973,8 +1039,9 @@ private:
     std::atomic<int> FEpisode{0};
     QElapsedTimer FBegin, FSampled;
     std::map<std::string, long> FActions, FDuringDrags;
-    long FDetours = 0, FPushesLate = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0, FFreePointers = 0,
-         FFollowed = 0, FPushesOut = 0;
+    long FWarmAnonymousKb = 0;
+    long FDetours = 0, FObserversRenewed = 0, FPushesLate = 0, FDrags = 0, FAnswered = 0, FFullPaints = 0,
+         FFreePointers = 0, FFollowed = 0, FPushesOut = 0;
 
     struct TSample
     {
