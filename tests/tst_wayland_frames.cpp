@@ -117,6 +117,8 @@ public:
     bool AnswersFeedback = false;
     TDuration StatedRefresh{};
     bool ReleasesOnNextFrame = true;
+    // A callback sent that has not reached the program yet: a commit meanwhile need not ask for one.
+    bool CallbackOnItsWay = false;
     // How long before a frame a commit has to come to show in it.
     TDuration Latch{};
     // What it saw.
@@ -160,7 +162,7 @@ public:
     }
     void Commit() override
     {
-        if (!PendingFrame && !FrameCallback && !Commits.empty())
+        if (!PendingFrame && !FrameCallback && !CallbackOnItsWay && !Commits.empty())
             Faults.push_back("a commit with no frame callback in flight asked for none");
         FrameCallback = FrameCallback || PendingFrame;
         const TTime Now = Clock ? Clock->Now() : TTime{};
@@ -239,7 +241,8 @@ public:
         }
         if (Done) {
             FrameCallback = false;
-            Listener->FrameDone();
+            Listener->FrameDone(uint32_t(
+                std::chrono::duration_cast<std::chrono::milliseconds>(When.time_since_epoch()).count()));
         }
     }
 
@@ -301,14 +304,16 @@ struct TRig final : TWaylandCompositor::TListener
 
     // A callback reaches the program up to CallbackLate after its frame, as the compositor draws the
     // frame first and the program is woken some time after.
-    void FrameDone() override
+    void FrameDone(uint32_t Millisecond) override
     {
+        CallbackMillisecond = Millisecond;
         if (CallbackLate == TDuration::zero()) {
-            Scheduler.FrameDone();
+            Scheduler.FrameDone(Millisecond);
             return;
         }
         const auto Late = std::uniform_int_distribution<TDuration::rep>(0, CallbackLate.count())(Random);
         CallbackDue = Clock.Now() + TDuration(Late);
+        Compositor.CallbackOnItsWay = true;
     }
     // Hands the callback on, where one is due by When.
     void DeliverCallback(TTime When)
@@ -317,7 +322,8 @@ struct TRig final : TWaylandCompositor::TListener
             return;
         Clock.RunUntil(*CallbackDue);
         CallbackDue.reset();
-        Scheduler.FrameDone();
+        Compositor.CallbackOnItsWay = false;
+        Scheduler.FrameDone(CallbackMillisecond);
     }
     void Released(int Slot) override
     {
@@ -332,6 +338,7 @@ struct TRig final : TWaylandCompositor::TListener
 
     TDuration CallbackLate{};
     std::optional<TTime> CallbackDue;
+    uint32_t CallbackMillisecond = 0;
     std::mt19937 Random{23};
     TFakeClock Clock;
     TFakeCompositor Compositor;
@@ -356,7 +363,7 @@ QString Faults(const TFakeCompositor& Compositor)
 struct TRingRig final : TWaylandCompositor::TListener
 {
     TRingRig() { Compositor.Listener = this; }
-    void FrameDone() override {}
+    void FrameDone(uint32_t) override {}
     void Released(int Slot) override { Ring.Released(Slot); }
     void Presented(TTime, std::chrono::nanoseconds) override {}
     void Discarded() override {}
@@ -470,10 +477,17 @@ private slots:
         QVERIFY2(
             int(C.ShownAt.size()) >= Frames - Settled - Frames / 30,
             qPrintable(QString("%1 frames showed a new picture, of %2").arg(C.ShownAt.size()).arg(Frames)));
-        int Most = 0;
-        for (size_t I = Settled; I < C.CommitsPerFrame.size(); ++I)
+        // One commit a frame, but for a frame that shows a paint which missed the one before and its
+        // one late correction, no more often than frames are missed.
+        int Most = 0, Corrected = 0;
+        for (size_t I = Settled; I < C.CommitsPerFrame.size(); ++I) {
             Most = std::max(Most, C.CommitsPerFrame[I]);
-        QVERIFY2(Most == 1, qPrintable(QString("%1 commits in one frame").arg(Most)));
+            Corrected += C.CommitsPerFrame[I] > 1;
+        }
+        QVERIFY2(
+            Most <= 2 && Corrected <= Frames / 30,
+            qPrintable(
+                QString("%1 commits in one frame, %2 frames of more than one").arg(Most).arg(Corrected)));
         int Missed = 0;
         double Longest = 0;
         for (size_t I = Settled + 1; I < C.ShownAt.size(); ++I) {
@@ -553,6 +567,55 @@ private slots:
         const double Worst = Errors[Errors.size() * 9 / 10];
         QVERIFY2(Worst < 0.5,
                  qPrintable(QString("the next frame reckoned %1 ms off, one time in ten").arg(Worst)));
+    }
+
+    // Whether a paint reached the frame it went for is told by the compositor's time of the frame that
+    // showed it, in whole milliseconds, not by when its callback reached the program: a callback woken
+    // late by most of a frame is no frame missed, and the margin does not grow for it.
+    void aLateCallbackIsNoFrameMissed_data()
+    {
+        QTest::addColumn<double>("Hertz");
+        QTest::addColumn<double>("CallbackLateMs"); // the most a callback reaches the program late
+        QTest::addColumn<int>("MissedEvery");       // one frame in so many missed; 0: none
+        QTest::addColumn<bool>("MarginGrows");
+
+        QTest::newRow("240 Hz, callbacks up to 3.5 ms late, none missed") << 240.0 << 3.5 << 0 << false;
+        QTest::newRow("60 Hz, callbacks up to 12 ms late, none missed") << 60.0 << 12.0 << 0 << false;
+        QTest::newRow("240 Hz, prompt callbacks, one in five missed") << 240.0 << 0.3 << 5 << true;
+        QTest::newRow("240 Hz, callbacks up to 3.5 ms late, one in five missed") << 240.0 << 3.5 << 5 << true;
+        QTest::newRow("60 Hz, callbacks up to 12 ms late, one in five missed") << 60.0 << 12.0 << 5 << true;
+    }
+
+    void aLateCallbackIsNoFrameMissed()
+    {
+        QFETCH(double, Hertz);
+        QFETCH(double, CallbackLateMs);
+        QFETCH(int, MissedEvery);
+        QFETCH(bool, MarginGrows);
+
+        const TDuration Period = PeriodAt(Hertz);
+        TFrameClock Clock(Period);
+        const TDuration Start = Clock.Margin();
+        std::mt19937 Random(23);
+        std::uniform_int_distribution<int> Late(50, int(CallbackLateMs * 1000));
+        const TTime First = TTime{} + 1s + 300us;
+        for (int Frame = 0; Frame < 200; ++Frame) {
+            const TTime Aimed = First + (Frame + 1) * Period;
+            const TTime Committed = Aimed - Clock.Margin() + 100us;
+            const TTime Shown = MissedEvery > 0 && Frame % MissedEvery == 0 ? Aimed + Period : Aimed;
+            const TTime Received = Shown + std::chrono::microseconds(Late(Random));
+            const auto Millisecond = uint32_t(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Shown.time_since_epoch()).count());
+            Clock.Reached(Committed, Clock.FrameTime(Millisecond, Received));
+        }
+        if (MarginGrows)
+            QVERIFY2(Clock.Margin() > Start,
+                     qPrintable(QString("a margin of %1 ms after frames missed").arg(Ms(Clock.Margin()))));
+        else
+            QVERIFY2(Clock.Margin() <= Start,
+                     qPrintable(QString("a margin of %1 ms, from %2, with no frame missed")
+                                    .arg(Ms(Clock.Margin()))
+                                    .arg(Ms(Start))));
     }
 
     // After a pause, the first move goes at once; one more commit may follow for the same frame, no more.
@@ -654,6 +717,55 @@ private slots:
         QVERIFY2(std::abs(Went - CommitBeforeFrameMs) < 0.05,
                  qPrintable(QString("the commit went %1 ms before the frame").arg(Went)));
         QCOMPARE(Rig.Painted.back() == FirstMove, ShowsTheFirstChange);
+    }
+
+    // A paint made at its deadline that the compositor took too late for its frame shows in the next
+    // one, its callback with it. The changes since go once more at that next frame's deadline, its one
+    // late correction, rather than a frame after it; then one commit a frame again.
+    void aFrameMissedGetsTheNewestAtTheNextDeadline()
+    {
+        const TDuration Period = PeriodAt(60);
+        TRig Rig(Period);
+        TTime Frame = Rig.Clock.Now() + 1s;
+        TTime Move = Frame - Period + 500us;
+        const auto MoveUntil = [&](TTime When) {
+            for (; Move < When; Move += 1ms) {
+                Rig.Clock.RunUntil(Move);
+                ++Rig.Move;
+                Rig.Scheduler.Changed();
+            }
+            Rig.Clock.RunUntil(When);
+        };
+        for (int I = 0; I < 8; ++I, Frame += Period) {
+            MoveUntil(Frame);
+            Rig.Compositor.Frame(Frame);
+        }
+        // The frame at Frame takes no commit of the last 6 ms.
+        Rig.Compositor.Latch = 6ms;
+        MoveUntil(Frame);
+        const size_t Shown = Rig.Compositor.ShownAt.size();
+        Rig.Compositor.Frame(Frame);
+        QCOMPARE(Rig.Compositor.ShownAt.size(), Shown);
+        Rig.Compositor.Latch = {};
+        Frame += Period;
+        MoveUntil(Frame);
+        const int Newest = Rig.Painted.back();
+        Rig.Compositor.Frame(Frame);
+        QVERIFY2(Rig.Compositor.Faults.empty(), qPrintable(Faults(Rig.Compositor)));
+        QVERIFY(Rig.Compositor.ShownAt.back() == Frame);
+        const double Before = Ms(Frame - Rig.PaintedAt.back());
+        QVERIFY2(Before < Ms(Period) / 2,
+                 qPrintable(
+                     QString("the frame after the missed one shows a paint of %1 ms before it").arg(Before)));
+        QCOMPARE(Rig.Compositor.CommitsPerFrame.back(), 2);
+        for (int I = 0; I < 4; ++I) {
+            Frame += Period;
+            MoveUntil(Frame);
+            Rig.Compositor.Frame(Frame);
+            QCOMPARE(Rig.Compositor.CommitsPerFrame.back(), 1);
+            QVERIFY(Rig.Compositor.ShownAt.back() == Frame);
+        }
+        QVERIFY(Rig.Painted.back() > Newest);
     }
 
     // The compositor holds every buffer until the frame after the next, or longer: the paint waits, and

@@ -37,9 +37,17 @@ void TFrameClock::Restart(TClock::duration Period)
     *this = TFrameClock(Period);
 }
 
-void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
+// A paint that reached its frame shows within the margin after it went, or a little later where the
+// compositor's frame came late; one that missed shows a frame later, most of a period after it went.
+// The frame is told by the time the compositor gives it, not by when its callback reached the program:
+// on headless sway at 240 Hz, on a busy machine, callbacks came 0.3 ms after their frame in the middle
+// and 3-4 ms one time in a hundred, and of 421 frames, of which 6 were missed, 157 counted as missed by
+// when their callbacks came half a period after the frame aimed at, 65 by three quarters of a period
+// after the commit, 12 by the compositor's time three quarters of a period after it: each grew the
+// margin, which stayed at its most, half a frame.
+void TFrameClock::Reached(TClock::time_point Committed, TClock::time_point Shown)
 {
-    if (When > Aimed + FPeriod / 2) {
+    if (Shown > Committed + FPeriod * 3 / 4) {
         FMargin += MarginGrowth;
         FInTime = 0;
     } else if (++FInTime >= FramesBeforeShrinking) {
@@ -47,6 +55,22 @@ void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
         FInTime = 0;
     }
     KeepMarginWithin();
+}
+
+// The compositor's time is in whole milliseconds, of an unknown base: it is put on the steady clock by
+// the least lateness of the callbacks (on headless sway, where it is the same clock, 0.1-0.3 ms, the
+// rest of the millisecond included). The least lateness follows later ones by a sixty-fourth of the
+// way, so that a compositor's clock going slower than the program's is followed.
+TClock::time_point TFrameClock::FrameTime(uint32_t Millisecond, TClock::time_point Now)
+{
+    const auto Since = std::chrono::duration_cast<microseconds>(Now.time_since_epoch());
+    const auto NowMillisecond = uint32_t(Since.count() / 1000);
+    const microseconds Lateness(int64_t(int32_t(NowMillisecond - Millisecond)) * 1000 + Since.count() % 1000);
+    if (!FLeastLateness || Lateness < *FLeastLateness)
+        FLeastLateness = Lateness;
+    else
+        *FLeastLateness += (Lateness - *FLeastLateness) / 64;
+    return Now - (Lateness - *FLeastLateness);
 }
 
 // A compositor's stated refresh period (or the screen's) is the nominal one, and starts the period and

@@ -39,7 +39,7 @@ public:
     // The surface shows nothing now: no frame of it comes until a commit shows something again.
     void Unmapped();
     // What the compositor tells.
-    void FrameDone();
+    void FrameDone(uint32_t Millisecond);
     void Presented(TTime When, TDuration Refresh);
     void Discarded();
     void BufferFree();
@@ -68,6 +68,12 @@ private:
     // The frame the last commit went for, where a change may still reach it with one more commit: only
     // after a commit that went at once rather than at its deadline, and only once.
     std::optional<TTime> FCorrectable;
-    // The frame the last commit made at its deadline went for, until its callback tells whether it did.
+    // The frame the last commit made at its deadline went for, and when it went, until its callback
+    // tells whether it reached it.
     std::optional<TTime> FAimedAt;
+    std::optional<TTime> FCommittedAt;
+    // Once that frame has passed without its callback, the commit missed it and shows in the next
+    // frame: the changes since go with it, once, at that frame's deadline.
+    bool FOverdue = false;
+    bool FOverdueSent = false;
 };
