@@ -117,8 +117,6 @@ public:
     bool AnswersFeedback = false;
     TDuration StatedRefresh{};
     bool ReleasesOnNextFrame = true;
-    // A callback sent that has not reached the program yet: a commit meanwhile need not ask for one.
-    bool CallbackOnItsWay = false;
     // How long before a frame a commit has to come to show in it.
     TDuration Latch{};
     // What it saw.
@@ -162,7 +160,7 @@ public:
     }
     void Commit() override
     {
-        if (!PendingFrame && !FrameCallback && !CallbackOnItsWay && !Commits.empty())
+        if (!PendingFrame && !FrameCallback && !Commits.empty())
             Faults.push_back("a commit with no frame callback in flight asked for none");
         FrameCallback = FrameCallback || PendingFrame;
         const TTime Now = Clock ? Clock->Now() : TTime{};
@@ -313,7 +311,6 @@ struct TRig final : TWaylandCompositor::TListener
         }
         const auto Late = std::uniform_int_distribution<TDuration::rep>(0, CallbackLate.count())(Random);
         CallbackDue = Clock.Now() + TDuration(Late);
-        Compositor.CallbackOnItsWay = true;
     }
     // Hands the callback on, where one is due by When.
     void DeliverCallback(TTime When)
@@ -322,7 +319,6 @@ struct TRig final : TWaylandCompositor::TListener
             return;
         Clock.RunUntil(*CallbackDue);
         CallbackDue.reset();
-        Compositor.CallbackOnItsWay = false;
         Scheduler.FrameDone(CallbackMillisecond);
     }
     void Released(int Slot) override
@@ -477,17 +473,10 @@ private slots:
         QVERIFY2(
             int(C.ShownAt.size()) >= Frames - Settled - Frames / 30,
             qPrintable(QString("%1 frames showed a new picture, of %2").arg(C.ShownAt.size()).arg(Frames)));
-        // One commit a frame, but for a frame that shows a paint which missed the one before and its
-        // one late correction, no more often than frames are missed.
-        int Most = 0, Corrected = 0;
-        for (size_t I = Settled; I < C.CommitsPerFrame.size(); ++I) {
+        int Most = 0;
+        for (size_t I = Settled; I < C.CommitsPerFrame.size(); ++I)
             Most = std::max(Most, C.CommitsPerFrame[I]);
-            Corrected += C.CommitsPerFrame[I] > 1;
-        }
-        QVERIFY2(
-            Most <= 2 && Corrected <= Frames / 30,
-            qPrintable(
-                QString("%1 commits in one frame, %2 frames of more than one").arg(Most).arg(Corrected)));
+        QVERIFY2(Most == 1, qPrintable(QString("%1 commits in one frame").arg(Most)));
         int Missed = 0;
         double Longest = 0;
         for (size_t I = Settled + 1; I < C.ShownAt.size(); ++I) {
@@ -717,55 +706,6 @@ private slots:
         QVERIFY2(std::abs(Went - CommitBeforeFrameMs) < 0.05,
                  qPrintable(QString("the commit went %1 ms before the frame").arg(Went)));
         QCOMPARE(Rig.Painted.back() == FirstMove, ShowsTheFirstChange);
-    }
-
-    // A paint made at its deadline that the compositor took too late for its frame shows in the next
-    // one, its callback with it. The changes since go once more at that next frame's deadline, its one
-    // late correction, rather than a frame after it; then one commit a frame again.
-    void aFrameMissedGetsTheNewestAtTheNextDeadline()
-    {
-        const TDuration Period = PeriodAt(60);
-        TRig Rig(Period);
-        TTime Frame = Rig.Clock.Now() + 1s;
-        TTime Move = Frame - Period + 500us;
-        const auto MoveUntil = [&](TTime When) {
-            for (; Move < When; Move += 1ms) {
-                Rig.Clock.RunUntil(Move);
-                ++Rig.Move;
-                Rig.Scheduler.Changed();
-            }
-            Rig.Clock.RunUntil(When);
-        };
-        for (int I = 0; I < 8; ++I, Frame += Period) {
-            MoveUntil(Frame);
-            Rig.Compositor.Frame(Frame);
-        }
-        // The frame at Frame takes no commit of the last 6 ms.
-        Rig.Compositor.Latch = 6ms;
-        MoveUntil(Frame);
-        const size_t Shown = Rig.Compositor.ShownAt.size();
-        Rig.Compositor.Frame(Frame);
-        QCOMPARE(Rig.Compositor.ShownAt.size(), Shown);
-        Rig.Compositor.Latch = {};
-        Frame += Period;
-        MoveUntil(Frame);
-        const int Newest = Rig.Painted.back();
-        Rig.Compositor.Frame(Frame);
-        QVERIFY2(Rig.Compositor.Faults.empty(), qPrintable(Faults(Rig.Compositor)));
-        QVERIFY(Rig.Compositor.ShownAt.back() == Frame);
-        const double Before = Ms(Frame - Rig.PaintedAt.back());
-        QVERIFY2(Before < Ms(Period) / 2,
-                 qPrintable(
-                     QString("the frame after the missed one shows a paint of %1 ms before it").arg(Before)));
-        QCOMPARE(Rig.Compositor.CommitsPerFrame.back(), 2);
-        for (int I = 0; I < 4; ++I) {
-            Frame += Period;
-            MoveUntil(Frame);
-            Rig.Compositor.Frame(Frame);
-            QCOMPARE(Rig.Compositor.CommitsPerFrame.back(), 1);
-            QVERIFY(Rig.Compositor.ShownAt.back() == Frame);
-        }
-        QVERIFY(Rig.Painted.back() > Newest);
     }
 
     // The compositor holds every buffer until the frame after the next, or longer: the paint waits, and

@@ -35,15 +35,11 @@ void TWaylandFrameScheduler::Unmapped()
 {
     FFrameInFlight = false;
     FCorrectable.reset();
-    FAimedAt.reset();
+    FCommittedAt.reset();
 }
 
 // With a frame on its way, the next paint waits for its callback, which tells when frames come; only a
-// change that can still reach the frame of a commit made early goes, once, at that frame's deadline,
-// and so does a change after the frame a deadline's commit went for has come and gone without its
-// callback: that commit missed it and shows in the next frame, which the change still reaches with it,
-// its one late correction, instead of waiting for the frame after (a paint missed at 240 Hz otherwise
-// shows moves two frames and the margin old).
+// change that can still reach the frame of a commit made early goes, once, at that frame's deadline.
 // Without, the paint goes at the next frame's deadline, or at once while the rhythm is unknown, or at
 // once too where the coming frame has no commit yet and can still be reached: a change just after a
 // deadline that had nothing to paint need not wait a whole frame.
@@ -55,11 +51,6 @@ void TWaylandFrameScheduler::Schedule()
     if (FFrameInFlight) {
         if (FCorrectable && Now < *FCorrectable - FFrames.Margin())
             WakeAt(*std::exchange(FCorrectable, std::nullopt) - FFrames.Margin());
-        else if (FAimedAt && Now >= *FAimedAt && !FOverdueSent)
-            if (const std::optional<TTime> Deadline = FFrames.Deadline(Now)) {
-                FOverdue = true;
-                WakeAt(*Deadline);
-            }
         return;
     }
     const std::optional<TTime> Deadline = FFrames.Deadline(Now);
@@ -89,7 +80,6 @@ void TWaylandFrameScheduler::PaintNow(bool AtDeadline)
 {
     if (!FDirty || FFailed)
         return;
-    const bool Overdue = std::exchange(FOverdue, false);
     switch (FPaint()) {
     case TPainted::NoBuffer:
         FBlocked = true;
@@ -115,17 +105,10 @@ void TWaylandFrameScheduler::PaintNow(bool AtDeadline)
     }
     FCompositor.Commit();
     FCorrectable.reset();
-    // The callback in flight still tells of the commit that missed its frame.
-    if (Overdue) {
-        FOverdueSent = true;
-        return;
-    }
-    FAimedAt.reset();
     FCommittedAt.reset();
-    if (AtDeadline) {
+    if (AtDeadline)
         FCommittedAt = FClock.Now();
-        FAimedAt = FFrames.NextFrame(*FCommittedAt);
-    } else {
+    else {
         const TTime Now = FClock.Now();
         if (const std::optional<TTime> Frame = FFrames.NextFrame(Now);
             Frame && Now < *Frame - FFrames.Margin())
@@ -137,8 +120,6 @@ void TWaylandFrameScheduler::FrameDone(uint32_t Millisecond)
 {
     FFrameInFlight = false;
     FCorrectable.reset();
-    FAimedAt.reset();
-    FOverdue = FOverdueSent = false;
     // The callback comes with the frame that showed the commit, which tells whether it was the frame
     // the commit went for.
     const TTime Shown = FFrames.FrameTime(Millisecond, FClock.Now());

@@ -68,12 +68,7 @@ private:
     // The frame the last commit went for, where a change may still reach it with one more commit: only
     // after a commit that went at once rather than at its deadline, and only once.
     std::optional<TTime> FCorrectable;
-    // The frame the last commit made at its deadline went for, and when it went, until its callback
-    // tells whether it reached it.
-    std::optional<TTime> FAimedAt;
+    // When the last commit made at its deadline went, until its callback tells whether it reached the
+    // frame it went for.
     std::optional<TTime> FCommittedAt;
-    // Once that frame has passed without its callback, the commit missed it and shows in the next
-    // frame: the changes since go with it, once, at that frame's deadline.
-    bool FOverdue = false;
-    bool FOverdueSent = false;
 };
