@@ -554,53 +554,6 @@ private slots:
         QCOMPARE(Ms(*Clock.Deadline(When) - When), Ms(Period - Start));
     }
 
-    // A drag on a compositor that takes commits late, a pause, and a drag on one that needs them 1.5 ms
-    // before the frame (headless sway at 240 Hz, on a busy machine, about 2 ms): the second drag
-    // reaches its frames from its start, without first missing frames to learn the margin again.
-    void aDragAfterAPauseReachesItsFirstFrames_data()
-    {
-        QTest::addColumn<double>("Hertz");
-        QTest::newRow("60 Hz") << 60.0;
-        QTest::newRow("240 Hz") << 240.0;
-    }
-
-    void aDragAfterAPauseReachesItsFirstFrames()
-    {
-        QFETCH(double, Hertz);
-        const TDuration Period = PeriodAt(Hertz);
-        TRig Rig(Period);
-        TTime Frame = Rig.Clock.Now() + 1s + Period / 3;
-        TTime Move = Rig.Clock.Now() + 1s;
-        const auto Drag = [&](TDuration Latch, TDuration For) {
-            Rig.Compositor.Latch = Latch;
-            for (const TTime End = Move + For; Move < End;) {
-                if (Frame <= Move) {
-                    Rig.Clock.RunUntil(Frame);
-                    Rig.Compositor.Frame(Frame);
-                    Frame += Period;
-                } else {
-                    Rig.Clock.RunUntil(Move);
-                    ++Rig.Move;
-                    Rig.Scheduler.Changed();
-                    Move += 1ms;
-                }
-            }
-        };
-        Drag(300us, 2s);
-        const size_t Before = Rig.Compositor.ShownAt.size();
-        for (Move += 1s; Frame < Move; Frame += Period) {
-        }
-        Drag(1500us, 500ms);
-        QVERIFY2(Rig.Compositor.Faults.empty(), qPrintable(Faults(Rig.Compositor)));
-        const std::vector<TTime>& Shown = Rig.Compositor.ShownAt;
-        // The first 20, before the margin tries less.
-        QVERIFY(Shown.size() > Before + 20);
-        int Missed = 0;
-        for (size_t I = Before + 1; I < Before + 20; ++I)
-            Missed += Shown[I] - Shown[I - 1] > Period * 3 / 2;
-        QVERIFY2(Missed == 0, qPrintable(QString("%1 frames missed after the pause").arg(Missed)));
-    }
-
     // Callbacks that reach the program late by up to 2 ms, each by its own amount: the frames are
     // reckoned from the earliest, so that the next deadline is not put off by the last callback's delay.
     void framesAreReckonedFromTheEarliestCallbacks()

@@ -15,8 +15,6 @@ using std::chrono::microseconds;
 // about one frame in forty is missed, as a client that commits every move misses some. Measured on
 // headless sway at 60 Hz, 1000 moves a second, the median lag against the Qt peer's: 1.44 times with a
 // fixed 4 ms margin, 1.74 when a miss grew it by 1 ms and 120 frames in time shrank it, 1.33 so.
-// At 240 Hz it starts at 2 ms too, not at a quarter of the frame (1.04 ms): on a busy headless sway a
-// drag started there missed frames until it had grown to 2-2.3 ms, in the first quarter of every drag.
 constexpr TClock::duration LeastMargin = microseconds(1000);
 constexpr TClock::duration MarginGrowth = microseconds(500);
 constexpr TClock::duration MarginShrink = microseconds(250);
@@ -26,7 +24,7 @@ constexpr int FramesBeforeShrinking = 20;
 
 TClock::duration TFrameClock::StartMargin(TClock::duration Period)
 {
-    return std::min<TClock::duration>(microseconds(2000), Period / 2);
+    return std::min<TClock::duration>(microseconds(2000), Period / 4);
 }
 
 void TFrameClock::KeepMarginWithin()
