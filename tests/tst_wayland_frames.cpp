@@ -535,25 +535,6 @@ private slots:
                  qPrintable(QString("a period of %1 ms").arg(Ms(Clock.Period()))));
     }
 
-    // A drag whose frames came slow and whose paints missed them, then a pause: the next drag starts
-    // from the screen's period and the first margin again.
-    void aPauseStartsTheRhythmAnew()
-    {
-        const TDuration Period = PeriodAt(60);
-        TFrameClock Clock(Period);
-        const TDuration Start = Clock.Margin();
-        TTime When = TTime{} + 1s;
-        for (int Frame = 0; Frame < 60; ++Frame) {
-            Clock.CalledBack(When += 24ms);
-            Clock.Reached(When - Clock.Margin(), When + 24ms);
-        }
-        QVERIFY(Clock.Margin() > Start && Clock.Period() > Period);
-        Clock.CalledBack(When += 1s);
-        QCOMPARE(Ms(Clock.Margin()), Ms(Start));
-        QCOMPARE(Ms(Clock.Period()), Ms(Period));
-        QCOMPARE(Ms(*Clock.Deadline(When) - When), Ms(Period - Start));
-    }
-
     // Callbacks that reach the program late by up to 2 ms, each by its own amount: the frames are
     // reckoned from the earliest, so that the next deadline is not put off by the last callback's delay.
     void framesAreReckonedFromTheEarliestCallbacks()

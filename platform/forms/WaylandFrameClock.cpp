@@ -81,10 +81,6 @@ TClock::time_point TFrameClock::FrameTime(uint32_t Millisecond, TClock::time_poi
 // where the compositor tells when frames came, by a sixteenth where callbacks alone tell it: woken late
 // by up to 2 ms each, their intervals would otherwise shake it by a millisecond.
 // Intervals far from it are gaps, frames in which nothing was painted, or noise, and say nothing of it.
-// After a pause the period and the margin start anew from the nominal: the next drag may paint another
-// curve at another size, and the margin shrinks by only a quarter of a millisecond every 20 frames. On
-// headless sway at 60 Hz, after resize steps and two drags of a curve spread over 3840 x 2160, the
-// margin stood at 4.75-8.5 ms through the next six drags of the start shape; started anew, at 1.25-3.75.
 void TFrameClock::Shown(TClock::time_point When, TClock::duration Refresh)
 {
     Follow(When, Refresh, 8);
@@ -105,10 +101,6 @@ void TFrameClock::Follow(TClock::time_point When, TClock::duration Refresh, int 
         FStated = Refresh;
         FPeriod = FNominal = Refresh;
         FMargin = StartMargin(Refresh);
-    } else if (FLast && When - *FLast > 4 * FPeriod) {
-        FPeriod = FNominal;
-        FMargin = StartMargin(FNominal);
-        FInTime = 0;
     } else if (FLast) {
         const TClock::duration Interval = When - *FLast;
         if (Interval > FNominal / 2 && Interval < FPeriod * 3 / 2) {
