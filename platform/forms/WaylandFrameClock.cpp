@@ -40,11 +40,10 @@ void TFrameClock::Restart(TClock::duration Period)
 // A paint that reached its frame shows within the margin after it went, or a little later where the
 // compositor's frame came late; one that missed shows a frame later, most of a period after it went.
 // The frame is told by the time the compositor gives it, not by when its callback reached the program:
-// on headless sway at 240 Hz, on a busy machine, callbacks came 0.3 ms after their frame in the middle
-// and 3-4 ms one time in a hundred, and of 421 frames, of which 6 were missed, 157 counted as missed by
-// when their callbacks came half a period after the frame aimed at, 65 by three quarters of a period
-// after the commit, 12 by the compositor's time three quarters of a period after it: each grew the
-// margin, which stayed at its most, half a frame.
+// on headless sway at 240 Hz, on a busy machine, callbacks came 0.7 ms after their frame in the middle
+// and 4 ms one time in a hundred; of 421 paints, 6 missed their frame, and 30 counted as missed where
+// their callbacks came half a period after the frame aimed at, 18 by the compositor's time three
+// quarters of a period after the commit. Each grows the margin.
 void TFrameClock::Reached(TClock::time_point Committed, TClock::time_point Shown)
 {
     if (Shown > Committed + FPeriod * 3 / 4) {
