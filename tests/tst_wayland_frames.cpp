@@ -590,12 +590,11 @@ private slots:
         const TTime First = TTime{} + 1s + 300us;
         for (int Frame = 0; Frame < 200; ++Frame) {
             const TTime Aimed = First + (Frame + 1) * Period;
-            const TTime Committed = Aimed - Clock.Margin() + 100us;
             const TTime Shown = MissedEvery > 0 && Frame % MissedEvery == 0 ? Aimed + Period : Aimed;
             const TTime Received = Shown + std::chrono::microseconds(Late(Random));
             const auto Millisecond = uint32_t(
                 std::chrono::duration_cast<std::chrono::milliseconds>(Shown.time_since_epoch()).count());
-            Clock.Reached(Committed, Clock.FrameTime(Millisecond, Received));
+            Clock.Reached(Aimed, Clock.FrameTime(Millisecond, Received));
         }
         if (MarginGrows)
             QVERIFY2(Clock.Margin() > Start,

@@ -37,16 +37,16 @@ void TFrameClock::Restart(TClock::duration Period)
     *this = TFrameClock(Period);
 }
 
-// A paint that reached its frame shows within the margin after it went, or a little later where the
-// compositor's frame came late; one that missed shows a frame later, most of a period after it went.
-// The frame is told by the time the compositor gives it, not by when its callback reached the program:
-// on headless sway at 240 Hz, on a busy machine, callbacks came 0.7 ms after their frame in the middle
-// and 4 ms one time in a hundred; of 421 paints, 6 missed their frame, and 30 counted as missed where
-// their callbacks came half a period after the frame aimed at, 18 by the compositor's time three
-// quarters of a period after the commit. Each grows the margin.
-void TFrameClock::Reached(TClock::time_point Committed, TClock::time_point Shown)
+// A paint that missed its frame shows a frame later. The frame is told by the time the compositor gives
+// it, not by when its callback reached the program: on headless sway at 240 Hz, on a busy machine,
+// callbacks came 0.7 ms after their frame in the middle and 4 ms one time in a hundred; of 421 paints,
+// 6 missed their frame and 30 counted as missed where their callbacks came half a period after the
+// frame aimed at. Each grows the margin. (Counted from the commit, three quarters of a period after
+// it, a frame of a 3840 x 2160 panel that sway took long to draw counted too: at 240 Hz the median lag
+// went from 5.3-6.1 ms to 9.2-10.0.)
+void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point Shown)
 {
-    if (Shown > Committed + FPeriod * 3 / 4) {
+    if (Shown > Aimed + FPeriod / 2) {
         FMargin += MarginGrowth;
         FInTime = 0;
     } else if (++FInTime >= FramesBeforeShrinking) {

@@ -32,8 +32,8 @@ public:
     // How long before a frame a commit made at once still shows in it: the margin but for the timer's
     // lateness, which a commit made at once does not wait for.
     TClock::duration Lead() const { return FMargin - std::min(TimerLateness, FMargin / 4); }
-    // A paint that went at its deadline at Committed showed in the frame at Shown.
-    void Reached(TClock::time_point Committed, TClock::time_point Shown);
+    // A paint that went at its deadline for the frame at Aimed showed in the frame at Shown.
+    void Reached(TClock::time_point Aimed, TClock::time_point Shown);
     // A frame callback that reached the program at Now told the compositor's time of its frame, in
     // milliseconds from a base of the compositor's own: the frame's time on the steady clock.
     TClock::time_point FrameTime(uint32_t Millisecond, TClock::time_point Now);

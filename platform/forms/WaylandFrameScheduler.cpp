@@ -35,7 +35,7 @@ void TWaylandFrameScheduler::Unmapped()
 {
     FFrameInFlight = false;
     FCorrectable.reset();
-    FCommittedAt.reset();
+    FAimedAt.reset();
 }
 
 // With a frame on its way, the next paint waits for its callback, which tells when frames come; only a
@@ -105,9 +105,9 @@ void TWaylandFrameScheduler::PaintNow(bool AtDeadline)
     }
     FCompositor.Commit();
     FCorrectable.reset();
-    FCommittedAt.reset();
+    FAimedAt.reset();
     if (AtDeadline)
-        FCommittedAt = FClock.Now();
+        FAimedAt = FFrames.NextFrame(FClock.Now());
     else {
         const TTime Now = FClock.Now();
         if (const std::optional<TTime> Frame = FFrames.NextFrame(Now);
@@ -123,8 +123,8 @@ void TWaylandFrameScheduler::FrameDone(uint32_t Millisecond)
     // The callback comes with the frame that showed the commit, which tells whether it was the frame
     // the commit went for.
     const TTime Shown = FFrames.FrameTime(Millisecond, FClock.Now());
-    if (FCommittedAt)
-        FFrames.Reached(*std::exchange(FCommittedAt, std::nullopt), Shown);
+    if (FAimedAt)
+        FFrames.Reached(*std::exchange(FAimedAt, std::nullopt), Shown);
     if (!FPresentationTimes)
         FFrames.CalledBack(FClock.Now());
     if (FWaking) {

@@ -68,7 +68,6 @@ private:
     // The frame the last commit went for, where a change may still reach it with one more commit: only
     // after a commit that went at once rather than at its deadline, and only once.
     std::optional<TTime> FCorrectable;
-    // When the last commit made at its deadline went, until its callback tells whether it reached the
-    // frame it went for.
-    std::optional<TTime> FCommittedAt;
+    // The frame the last commit made at its deadline went for, until its callback tells whether it did.
+    std::optional<TTime> FAimedAt;
 };
