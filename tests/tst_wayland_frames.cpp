@@ -242,7 +242,8 @@ public:
         }
         if (Done) {
             FrameCallback = false;
-            Listener->FrameDone();
+            Listener->FrameDone(uint32_t(
+                std::chrono::duration_cast<std::chrono::milliseconds>(When.time_since_epoch()).count()));
         }
     }
 
@@ -304,10 +305,11 @@ struct TRig final : TWaylandCompositor::TListener
 
     // A callback reaches the program up to CallbackLate after its frame, as the compositor draws the
     // frame first and the program is woken some time after.
-    void FrameDone() override
+    void FrameDone(uint32_t Millisecond) override
     {
+        CallbackMillisecond = Millisecond;
         if (CallbackLate == TDuration::zero()) {
-            Scheduler.FrameDone();
+            Scheduler.FrameDone(Millisecond);
             return;
         }
         const auto Late = std::uniform_int_distribution<TDuration::rep>(0, CallbackLate.count())(Random);
@@ -320,7 +322,7 @@ struct TRig final : TWaylandCompositor::TListener
             return;
         Clock.RunUntil(*CallbackDue);
         CallbackDue.reset();
-        Scheduler.FrameDone();
+        Scheduler.FrameDone(CallbackMillisecond);
     }
     void Released(int Slot) override
     {
@@ -335,6 +337,7 @@ struct TRig final : TWaylandCompositor::TListener
 
     TDuration CallbackLate{};
     std::optional<TTime> CallbackDue;
+    uint32_t CallbackMillisecond = 0;
     std::mt19937 Random{23};
     TFakeClock Clock;
     TFakeCompositor Compositor;
@@ -359,7 +362,7 @@ QString Faults(const TFakeCompositor& Compositor)
 struct TRingRig final : TWaylandCompositor::TListener
 {
     TRingRig() { Compositor.Listener = this; }
-    void FrameDone() override {}
+    void FrameDone(uint32_t) override {}
     void Released(int Slot) override { Ring.Released(Slot); }
     void Presented(TTime, std::chrono::nanoseconds) override {}
     void Discarded() override {}
@@ -596,6 +599,54 @@ private slots:
         const double Worst = Errors[Errors.size() * 9 / 10];
         QVERIFY2(Worst < 0.5,
                  qPrintable(QString("the next frame reckoned %1 ms off, one time in ten").arg(Worst)));
+    }
+
+    // Whether a paint reached the frame it went for is told by the compositor's time of the frame that
+    // showed it, in whole milliseconds, not by when its callback reached the program: a callback woken
+    // late by most of a frame is no frame missed, and the margin does not grow for it.
+    void aLateCallbackIsNoFrameMissed_data()
+    {
+        QTest::addColumn<double>("Hertz");
+        QTest::addColumn<double>("CallbackLateMs"); // the most a callback reaches the program late
+        QTest::addColumn<int>("MissedEvery");       // one frame in so many missed; 0: none
+        QTest::addColumn<bool>("MarginGrows");
+
+        QTest::newRow("240 Hz, callbacks up to 3.5 ms late, none missed") << 240.0 << 3.5 << 0 << false;
+        QTest::newRow("60 Hz, callbacks up to 12 ms late, none missed") << 60.0 << 12.0 << 0 << false;
+        QTest::newRow("240 Hz, prompt callbacks, one in five missed") << 240.0 << 0.3 << 5 << true;
+        QTest::newRow("240 Hz, callbacks up to 3.5 ms late, one in five missed") << 240.0 << 3.5 << 5 << true;
+        QTest::newRow("60 Hz, callbacks up to 12 ms late, one in five missed") << 60.0 << 12.0 << 5 << true;
+    }
+
+    void aLateCallbackIsNoFrameMissed()
+    {
+        QFETCH(double, Hertz);
+        QFETCH(double, CallbackLateMs);
+        QFETCH(int, MissedEvery);
+        QFETCH(bool, MarginGrows);
+
+        const TDuration Period = PeriodAt(Hertz);
+        TFrameClock Clock(Period);
+        const TDuration Start = Clock.Margin();
+        std::mt19937 Random(23);
+        std::uniform_int_distribution<int> Late(50, int(CallbackLateMs * 1000));
+        const TTime First = TTime{} + 1s + 300us;
+        for (int Frame = 0; Frame < 200; ++Frame) {
+            const TTime Aimed = First + (Frame + 1) * Period;
+            const TTime Shown = MissedEvery > 0 && Frame % MissedEvery == 0 ? Aimed + Period : Aimed;
+            const TTime Received = Shown + std::chrono::microseconds(Late(Random));
+            const auto Millisecond = uint32_t(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Shown.time_since_epoch()).count());
+            Clock.Reached(Aimed, Clock.FrameTime(Millisecond, Received));
+        }
+        if (MarginGrows)
+            QVERIFY2(Clock.Margin() > Start,
+                     qPrintable(QString("a margin of %1 ms after frames missed").arg(Ms(Clock.Margin()))));
+        else
+            QVERIFY2(Clock.Margin() <= Start,
+                     qPrintable(QString("a margin of %1 ms, from %2, with no frame missed")
+                                    .arg(Ms(Clock.Margin()))
+                                    .arg(Ms(Start))));
     }
 
     // After a pause, the first move goes at once; one more commit may follow for the same frame, no more.

@@ -18,7 +18,8 @@ public:
     {
     public:
         // The frame callback asked for with a commit came: the compositor is ready for the next frame.
-        virtual void FrameDone() = 0;
+        // Millisecond is the compositor's time of the frame, in milliseconds from a base of its own.
+        virtual void FrameDone(uint32_t Millisecond) = 0;
         // The compositor no longer reads the buffer of this slot.
         virtual void Released(int Slot) = 0;
         // The frame of a commit that asked for presentation feedback reached the screen at When (on

@@ -37,9 +37,16 @@ void TFrameClock::Restart(TClock::duration Period)
     *this = TFrameClock(Period);
 }
 
-void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
+// A paint that missed its frame shows a frame later. The frame is told by the time the compositor gives
+// it, not by when its callback reached the program: on headless sway at 240 Hz, on a busy machine,
+// callbacks came 0.7 ms after their frame in the middle and 4 ms one time in a hundred; of 421 paints,
+// 6 missed their frame and 30 counted as missed where their callbacks came half a period after the
+// frame aimed at. Each grows the margin. (Counted from the commit, three quarters of a period after
+// it, a frame of a 3840 x 2160 panel that sway took long to draw counted too: at 240 Hz the median lag
+// went from 5.3-6.1 ms to 9.2-10.0.)
+void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point Shown)
 {
-    if (When > Aimed + FPeriod / 2) {
+    if (Shown > Aimed + FPeriod / 2) {
         FMargin += MarginGrowth;
         FInTime = 0;
     } else if (++FInTime >= FramesBeforeShrinking) {
@@ -47,6 +54,22 @@ void TFrameClock::Reached(TClock::time_point Aimed, TClock::time_point When)
         FInTime = 0;
     }
     KeepMarginWithin();
+}
+
+// The compositor's time is in whole milliseconds, of an unknown base: it is put on the steady clock by
+// the least lateness of the callbacks (on headless sway, where it is the same clock, 0.1-0.3 ms, the
+// rest of the millisecond included). The least lateness follows later ones by a sixty-fourth of the
+// way, so that a compositor's clock going slower than the program's is followed.
+TClock::time_point TFrameClock::FrameTime(uint32_t Millisecond, TClock::time_point Now)
+{
+    const auto Since = std::chrono::duration_cast<microseconds>(Now.time_since_epoch());
+    const auto NowMillisecond = uint32_t(Since.count() / 1000);
+    const microseconds Lateness(int64_t(int32_t(NowMillisecond - Millisecond)) * 1000 + Since.count() % 1000);
+    if (!FLeastLateness || Lateness < *FLeastLateness)
+        FLeastLateness = Lateness;
+    else
+        *FLeastLateness += (Lateness - *FLeastLateness) / 64;
+    return Now - (Lateness - *FLeastLateness);
 }
 
 // A compositor's stated refresh period (or the screen's) is the nominal one, and starts the period and

@@ -3,6 +3,7 @@
 // the last ones.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 class TFrameClock
@@ -31,8 +32,11 @@ public:
     // How long before a frame a commit made at once still shows in it: the margin but for the timer's
     // lateness, which a commit made at once does not wait for.
     TClock::duration Lead() const { return FMargin - std::min(TimerLateness, FMargin / 4); }
-    // A paint that went at its deadline for the frame at Aimed showed in the frame at When.
-    void Reached(TClock::time_point Aimed, TClock::time_point When);
+    // A paint that went at its deadline for the frame at Aimed showed in the frame at Shown.
+    void Reached(TClock::time_point Aimed, TClock::time_point Shown);
+    // A frame callback that reached the program at Now told the compositor's time of its frame, in
+    // milliseconds from a base of the compositor's own: the frame's time on the steady clock.
+    TClock::time_point FrameTime(uint32_t Millisecond, TClock::time_point Now);
 
 private:
     // Measured on headless sway, of a timer descriptor's wakeups in a program that handles 1000 moves a
@@ -54,4 +58,6 @@ private:
     TClock::duration FStated{};
     TClock::duration FMargin;
     int FInTime = 0;
+    // The least a callback reaches the program after the time it tells, as the latest callbacks have it.
+    std::optional<std::chrono::microseconds> FLeastLateness;
 };

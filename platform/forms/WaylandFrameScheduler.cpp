@@ -116,13 +116,15 @@ void TWaylandFrameScheduler::PaintNow(bool AtDeadline)
     }
 }
 
-void TWaylandFrameScheduler::FrameDone()
+void TWaylandFrameScheduler::FrameDone(uint32_t Millisecond)
 {
     FFrameInFlight = false;
     FCorrectable.reset();
-    // The callback comes with the frame that showed the commit: late by a frame, that commit missed.
+    // The callback comes with the frame that showed the commit, which tells whether it was the frame
+    // the commit went for.
+    const TTime Shown = FFrames.FrameTime(Millisecond, FClock.Now());
     if (FAimedAt)
-        FFrames.Reached(*std::exchange(FAimedAt, std::nullopt), FClock.Now());
+        FFrames.Reached(*std::exchange(FAimedAt, std::nullopt), Shown);
     if (!FPresentationTimes)
         FFrames.CalledBack(FClock.Now());
     if (FWaking) {

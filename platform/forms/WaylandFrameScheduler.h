@@ -39,7 +39,7 @@ public:
     // The surface shows nothing now: no frame of it comes until a commit shows something again.
     void Unmapped();
     // What the compositor tells.
-    void FrameDone();
+    void FrameDone(uint32_t Millisecond);
     void Presented(TTime When, TDuration Refresh);
     void Discarded();
     void BufferFree();

@@ -144,9 +144,9 @@ void TWaylandPresenter::GiveUpTheSurface()
     FWidget.update();
 }
 
-void TWaylandPresenter::FrameDone()
+void TWaylandPresenter::FrameDone(uint32_t Millisecond)
 {
-    FSurface->Scheduler.FrameDone();
+    FSurface->Scheduler.FrameDone(Millisecond);
 }
 
 void TWaylandPresenter::Released(int Slot)

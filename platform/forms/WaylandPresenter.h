@@ -52,7 +52,7 @@ private:
     TWaylandFrameScheduler::TPainted PaintNewest();
     void GiveUpTheSurface();
 
-    void FrameDone() override;
+    void FrameDone(uint32_t Millisecond) override;
     void Released(int Slot) override;
     void Presented(TWaylandCompositor::TTime When, std::chrono::nanoseconds Refresh) override;
     void Discarded() override;

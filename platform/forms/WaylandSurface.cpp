@@ -60,12 +60,12 @@ struct TWaylandListeners
         Memory.Owner->FListener.Released(Memory.Slot);
     }
 
-    static void FrameDone(void* Data, wl_callback* Callback, uint32_t)
+    static void FrameDone(void* Data, wl_callback* Callback, uint32_t Millisecond)
     {
         auto& Surface = *static_cast<TWaylandSurface*>(Data);
         wl_callback_destroy(Callback);
         Surface.FFrameCallback = nullptr;
-        Surface.FListener.FrameDone();
+        Surface.FListener.FrameDone(Millisecond);
     }
 
     static void Forget(TWaylandSurface& Surface, struct wp_presentation_feedback* Feedback)
