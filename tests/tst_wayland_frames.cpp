@@ -283,6 +283,15 @@ private:
     std::vector<TQueued> Queue;
 };
 
+// A fake compositor for a presenter's panel, telling Listener and keeping Time.
+std::unique_ptr<TFakeCompositor> FakeCompositorFor(TWaylandCompositor::TListener& Listener, TFakeClock& Time)
+{
+    auto Fake = std::make_unique<TFakeCompositor>();
+    Fake->Listener = &Listener;
+    Fake->Clock = &Time;
+    return Fake;
+}
+
 // The scheduler and the ring over the fake compositor, as the presenter puts them together, with the
 // move each paint painted.
 struct TRig final : TWaylandCompositor::TListener
@@ -926,9 +935,7 @@ private slots:
         TWaylandPresenter Presenter(
             *Panel, [&](TDisplayList& List) { List = PictureOf(Move, Panel->size()); },
             [&](QWidget&, TWaylandCompositor::TListener& Listener) {
-                auto Fake = std::make_unique<TFakeCompositor>();
-                Fake->Listener = &Listener;
-                Fake->Clock = &Time;
+                auto Fake = FakeCompositorFor(Listener, Time);
                 Compositor = Fake.get();
                 return Fake;
             },
@@ -1055,9 +1062,7 @@ private slots:
         TWaylandPresenter Presenter(
             *Shown.Panel, [&](TDisplayList& List) { List = PictureOf(0, Shown.Panel->size()); },
             [&](QWidget&, TWaylandCompositor::TListener& Listener) {
-                auto Fake = std::make_unique<TFakeCompositor>();
-                Fake->Listener = &Listener;
-                Fake->Clock = &Time;
+                auto Fake = FakeCompositorFor(Listener, Time);
                 Compositor = Fake.get();
                 return Fake;
             },
@@ -1084,9 +1089,7 @@ private slots:
         TWaylandPresenter Presenter(
             *Shown.Panel, [&](TDisplayList& List) { List = PictureOf(Move, Shown.Panel->size()); },
             [&](QWidget&, TWaylandCompositor::TListener& Listener) {
-                auto Fake = std::make_unique<TFakeCompositor>();
-                Fake->Listener = &Listener;
-                Fake->Clock = &Time;
+                auto Fake = FakeCompositorFor(Listener, Time);
                 Destroyed = false;
                 Fake->Destroyed = &Destroyed;
                 Compositor = Fake.get();
