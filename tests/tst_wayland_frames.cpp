@@ -283,13 +283,17 @@ private:
     std::vector<TQueued> Queue;
 };
 
-// A fake compositor for a presenter's panel, telling Listener and keeping Time.
-std::unique_ptr<TFakeCompositor> FakeCompositorFor(TWaylandCompositor::TListener& Listener, TFakeClock& Time)
+// A presenter's panel gets its surfaces from the fake compositor, on Time; Made is the latest one.
+TWaylandPresenter::TSurfaceMaker FakeSurfaces(TFakeClock& Time, TFakeCompositor*& Made)
 {
-    auto Fake = std::make_unique<TFakeCompositor>();
-    Fake->Listener = &Listener;
-    Fake->Clock = &Time;
-    return Fake;
+    return [&Time, &Made](QWidget&,
+                          TWaylandCompositor::TListener& Listener) -> std::unique_ptr<TWaylandCompositor> {
+        auto Fake = std::make_unique<TFakeCompositor>();
+        Fake->Listener = &Listener;
+        Fake->Clock = &Time;
+        Made = Fake.get();
+        return Fake;
+    };
 }
 
 // The scheduler and the ring over the fake compositor, as the presenter puts them together, with the
@@ -934,12 +938,7 @@ private slots:
         int Move = 0;
         TWaylandPresenter Presenter(
             *Panel, [&](TDisplayList& List) { List = PictureOf(Move, Panel->size()); },
-            [&](QWidget&, TWaylandCompositor::TListener& Listener) {
-                auto Fake = FakeCompositorFor(Listener, Time);
-                Compositor = Fake.get();
-                return Fake;
-            },
-            std::move(Clock));
+            FakeSurfaces(Time, Compositor), std::move(Clock));
         Panel->Presenter = &Presenter;
         const auto InTheWindowsBuffer = [&] {
             const auto* Buffer = dynamic_cast<const QImage*>(Window.backingStore()->paintDevice());
@@ -1061,12 +1060,7 @@ private slots:
         TFakeCompositor* Compositor = nullptr;
         TWaylandPresenter Presenter(
             *Shown.Panel, [&](TDisplayList& List) { List = PictureOf(0, Shown.Panel->size()); },
-            [&](QWidget&, TWaylandCompositor::TListener& Listener) {
-                auto Fake = FakeCompositorFor(Listener, Time);
-                Compositor = Fake.get();
-                return Fake;
-            },
-            std::move(Clock));
+            FakeSurfaces(Time, Compositor), std::move(Clock));
         Shown.Window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Shown.Window));
         Presenter.Repaint();
@@ -1088,13 +1082,13 @@ private slots:
         int Move = 0;
         TWaylandPresenter Presenter(
             *Shown.Panel, [&](TDisplayList& List) { List = PictureOf(Move, Shown.Panel->size()); },
-            [&](QWidget&, TWaylandCompositor::TListener& Listener) {
-                auto Fake = FakeCompositorFor(Listener, Time);
+            [&, Surfaces = FakeSurfaces(Time, Compositor)](QWidget& Widget,
+                                                           TWaylandCompositor::TListener& Listener) {
+                auto Surface = Surfaces(Widget, Listener);
                 Destroyed = false;
-                Fake->Destroyed = &Destroyed;
-                Compositor = Fake.get();
+                Compositor->Destroyed = &Destroyed;
                 ++Made;
-                return Fake;
+                return Surface;
             },
             std::move(Clock));
         Shown.Window.show();
