@@ -425,12 +425,7 @@ private:
     {
         FSampled.start();
         const QString Proc = QStringLiteral("/proc/%1/").arg(FProgram.processId());
-        long Resident = -1;
-        QFile Status(Proc + QStringLiteral("status"));
-        if (Status.open(QIODevice::ReadOnly))
-            for (const QByteArray& Line : Status.readAll().split('\n'))
-                if (Line.startsWith("VmRSS:"))
-                    Resident = Line.mid(6).trimmed().split(' ').value(0).toLong();
+        const long Resident = StatusKb("VmRSS");
         const int Descriptors =
             int(QDir(Proc + QStringLiteral("fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
         const TSample S{int(FBegin.elapsed() / 1000), FEpisode, TotalActions(), Resident, Descriptors};
@@ -443,18 +438,22 @@ private:
         std::fflush(stdout);
     }
 
-    // The program's own memory, resident: its heap and stacks, without the pages of the libraries it
-    // maps (more of which come in as more of their code runs) or of the buffers it shares with sway
-    // (which follow the window's size). 0 where it cannot be read.
-    long AnonymousKb() const
+    // A figure in kB of the program's status, as the system keeps it; -1 where it cannot be read.
+    long StatusKb(const QByteArray& Field) const
     {
         QFile Status(QStringLiteral("/proc/%1/status").arg(FProgram.processId()));
+        const QByteArray Prefix = Field + ':';
         if (Status.open(QIODevice::ReadOnly))
             for (const QByteArray& Line : Status.readAll().split('\n'))
-                if (Line.startsWith("RssAnon:"))
-                    return Line.mid(8).trimmed().split(' ').value(0).toLong();
-        return 0;
+                if (Line.startsWith(Prefix))
+                    return Line.mid(Prefix.size()).trimmed().split(' ').value(0).toLong();
+        return -1;
     }
+
+    // The program's own memory, resident: its heap and stacks, without the pages of the libraries it
+    // maps (more of which come in as more of their code runs) or of the buffers it shares with sway
+    // (which follow the window's size).
+    long AnonymousKb() const { return StatusKb("RssAnon"); }
 
     // After the first episode every cache the program fills has been filled once: what it holds at the
     // end may be more only by what its heap holds in pieces and the caches' later entries (in a 10-minute
