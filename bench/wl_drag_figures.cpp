@@ -6,12 +6,13 @@
 //
 // The contestants: the program as a native Wayland client, the plain Qt peer (bench/qt_peer.cpp) beside
 // it, the bare wl_shm floor (bench/wl_floor.cpp) where given, and the program through XWayland. The
-// resize steps and the spread drag run again on a second sway whose output is 7680 x 4320. Each holds its window from start to end, all on one workspace;
-// the one whose turn it is is raised above the others. (Kept on a hidden workspace meanwhile, the Qt peer
-// now and then came back unable to take its new size: it drew the new size but kept telling sway the old
-// window geometry, which sway centred in the window's place.) Rounds go through the sizes (the
-// window's own and filling the output) and the contestants in an order that turns every round, at 60 Hz
-// and then, where the headless output takes it, at 240 Hz; each figure is the median of its rounds'.
+// resize steps and the spread drag run again on a second sway whose output is 7680 x 4320. Each holds its
+// window from start to end, all on one workspace; the one whose turn it is is raised above the others. (Kept
+// on a hidden workspace meanwhile, the Qt peer now and then came back unable to take its new size: it drew
+// the new size but kept telling sway the old window geometry, which sway centred in the window's place.)
+// Rounds go through the sizes (the window's own and filling the output) and the contestants in an order that
+// turns every round, at 60 Hz and then, where the headless output takes it, at 240 Hz; each figure is the
+// median of its rounds'.
 
 #include "CommandLine.h"
 #include "DragPath.h"
